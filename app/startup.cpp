@@ -1,0 +1,56 @@
+#include "startup.h"
+
+#include "app_state.h"
+#include "config.h"
+#include "files.h"
+#include "folders.h"
+#include "logger.h"
+#include "request_trace.h"
+#include "service_settings.h"
+#include "text_utils.h"
+#include "version.h"
+
+std::u16string g_strInstallDir;
+std::u16string g_strDataDir;
+std::u16string g_strTempDir;
+std::u16string g_strCacheDir;
+std::u16string g_strLogDir;
+std::u16string g_strUpdaterPath;
+std::u16string g_strUpdaterParams;
+
+std::u16string DataDirectoryFor(std::u16string base) {
+    if (base.empty() || base.back() != u'/') base += u'/';
+    return base + u"PelloraExplorer/";
+}
+
+void PrepareDirectories() {
+    std::u16string base = AppDataFolder();
+    // A fresh home may not have its configuration folder yet; the desktop would make it.
+    if (!base.empty() && !PathExists(base)) CreateDirectoryTree(base);
+    g_strDataDir = DataDirectoryFor(base);
+    if (!PathExists(g_strDataDir)) CreateDirectory(g_strDataDir);
+    g_strInstallDir = ExecutableDirectory();
+    g_strTempDir = g_strDataDir + u"temp/";
+    g_strCacheDir = g_strDataDir + u"cached/";
+    g_strLogDir = g_strDataDir + u"log/";
+    if (!PathExists(g_strTempDir)) CreateDirectory(g_strTempDir);
+}
+
+void OpenProgramLog() {
+    g_pLogger = new CLogger(g_strLogDir);
+    LogLine(u"======我是一条华丽的分割线=======\r\n\r\n");
+    LogLine(kProgramVersion);
+}
+
+void LoadConfiguration() {
+    SetConfigPath(g_strDataDir);
+    LoadAccount();
+    ServiceSettings settings = LoadServiceSettings();
+    SetTraceDirectory(g_strLogDir);
+    SetDebugMode(settings.debugMode);
+}
+
+void PrepareUpdaterCommand() {
+    g_strUpdaterPath = g_strInstallDir + u"Update";
+    g_strUpdaterParams = FormatText(u"ver=%s&auto=1", kProgramVersion);
+}

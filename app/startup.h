@@ -1,0 +1,17 @@
+#pragma once
+// The steps of the browser's start-up that need neither the engine nor a window.
+#include <string>
+
+// The data directory: the application-data folder (or "/" when it is unknown) with
+// exactly one "/" before "PelloraExplorer/".
+std::u16string DataDirectoryFor(std::u16string base);
+
+// Sets the data, installation, temporary, cache and log directories and creates the
+// missing data and temporary directories, one level each.
+void PrepareDirectories();
+// Creates the program log and writes the start entries.
+void OpenProgramLog();
+// Records the version in config.cfg, reads the account and the service settings.
+void LoadConfiguration();
+// The updater's path and its "ver=...&auto=1" command line.
+void PrepareUpdaterCommand();
