@@ -34,7 +34,8 @@ std::string CharsetOf(CodePage cp) {
 
 class Iconv {
 public:
-    Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
+    Iconv(const std::string& to, const std::string& from)
+        : cd_(iconv_open(to.c_str(), from.c_str())) {}
     ~Iconv() {
         if (ok()) iconv_close(cd_);
     }
@@ -50,8 +51,8 @@ private:
 // Runs iconv over the whole input; on a unit it cannot convert it skips `skip(in, left)`
 // input bytes and appends `replacement` instead.
 template <typename SkipFn>
-std::string Convert(const Iconv& conv, const char* data, size_t size, const std::string& replacement,
-                    SkipFn skip) {
+std::string Convert(const Iconv& conv, const char* data, size_t size,
+                    const std::string& replacement, SkipFn skip) {
     std::string out;
     if (!conv.ok()) return out;
     char* in = const_cast<char*>(data);
@@ -133,4 +134,6 @@ std::string WideToMultiByte(CodePage cp, std::u16string_view text) {
 
 std::string ToNativePath(std::u16string_view path) { return WideToMultiByte(CodePage::Utf8, path); }
 
-std::u16string FromNativePath(std::string_view path) { return MultiByteToWide(CodePage::Utf8, path); }
+std::u16string FromNativePath(std::string_view path) {
+    return MultiByteToWide(CodePage::Utf8, path);
+}

@@ -18,11 +18,14 @@ bool IsDirectory(std::u16string_view path) {
     return stat(ToNativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CreateDirectory(std::u16string_view path) { return mkdir(ToNativePath(path).c_str(), 0777) == 0; }
+bool CreateDirectory(std::u16string_view path) {
+    return mkdir(ToNativePath(path).c_str(), 0777) == 0;
+}
 
 bool CreateDirectoryTree(std::u16string_view path) {
     std::string native = ToNativePath(path);
-    for (std::size_t slash = native.find('/', 1); slash != std::string::npos; slash = native.find('/', slash + 1)) {
+    for (std::size_t slash = native.find('/', 1); slash != std::string::npos;
+         slash = native.find('/', slash + 1)) {
         mkdir(native.substr(0, slash).c_str(), 0700);
     }
     mkdir(native.c_str(), 0700);
@@ -94,7 +97,9 @@ bool CFile::Write(const void* data, std::size_t size) {
     return file_ && std::fwrite(data, 1, size, file_) == size;
 }
 
-std::size_t CFile::Read(void* data, std::size_t size) { return file_ ? std::fread(data, 1, size, file_) : 0; }
+std::size_t CFile::Read(void* data, std::size_t size) {
+    return file_ ? std::fread(data, 1, size, file_) : 0;
+}
 
 bool CFile::Flush() { return file_ && std::fflush(file_) == 0; }
 

@@ -6,28 +6,40 @@
 
 long long FormatArg::AsSigned() const {
     switch (kind_) {
-        case Kind::Signed: return i_;
-        case Kind::Unsigned: return static_cast<long long>(u_);
-        case Kind::Floating: return static_cast<long long>(d_);
-        default: return 0;
+        case Kind::Signed:
+            return i_;
+        case Kind::Unsigned:
+            return static_cast<long long>(u_);
+        case Kind::Floating:
+            return static_cast<long long>(d_);
+        default:
+            return 0;
     }
 }
 
 unsigned long long FormatArg::AsUnsigned() const {
     switch (kind_) {
-        case Kind::Signed: return static_cast<unsigned long long>(i_);
-        case Kind::Unsigned: return u_;
-        case Kind::Floating: return static_cast<unsigned long long>(static_cast<long long>(d_));
-        default: return 0;
+        case Kind::Signed:
+            return static_cast<unsigned long long>(i_);
+        case Kind::Unsigned:
+            return u_;
+        case Kind::Floating:
+            return static_cast<unsigned long long>(static_cast<long long>(d_));
+        default:
+            return 0;
     }
 }
 
 double FormatArg::AsDouble() const {
     switch (kind_) {
-        case Kind::Signed: return static_cast<double>(i_);
-        case Kind::Unsigned: return static_cast<double>(u_);
-        case Kind::Floating: return d_;
-        default: return 0;
+        case Kind::Signed:
+            return static_cast<double>(i_);
+        case Kind::Unsigned:
+            return static_cast<double>(u_);
+        case Kind::Floating:
+            return d_;
+        default:
+            return 0;
     }
 }
 
@@ -37,7 +49,7 @@ struct Spec {
     std::string flags;
     int width = -1;
     int precision = -1;
-    bool wide64 = false;   // ll or I64
+    bool wide64 = false;  // ll or I64
     char conversion = 0;
 };
 
@@ -57,9 +69,10 @@ public:
             Spec spec;
             std::size_t j = ParseSpec(format, i + 1, spec);
             if (spec.conversion == 0) {
-                // An unfinished directive at the end prints as it stands.
-                Put(format.substr(i));
-                break;
+                // An unknown or unfinished directive prints as it stands.
+                Put(format.substr(i, j - i));
+                i = j;
+                continue;
             }
             Emit(spec);
             i = j;
@@ -82,7 +95,8 @@ private:
     const FormatArg* Next() { return next_ < count_ ? &args_[next_++] : nullptr; }
 
     std::size_t ParseSpec(std::u16string_view f, std::size_t i, Spec& spec) {
-        while (i < f.size() && std::u16string_view(u"-+ #0").find(f[i]) != std::u16string_view::npos) {
+        while (i < f.size() &&
+               std::u16string_view(u"-+ #0").find(f[i]) != std::u16string_view::npos) {
             spec.flags += static_cast<char>(f[i++]);
         }
         spec.width = ParseNumber(f, i);
@@ -102,7 +116,8 @@ private:
         } else if (i < f.size() && f[i] == u'h') {
             ++i;
         }
-        if (i < f.size() && std::u16string_view(u"sScdiuxXofeEgG%").find(f[i]) != std::u16string_view::npos) {
+        if (i < f.size() &&
+            std::u16string_view(u"sScdiuxXofeEgG%").find(f[i]) != std::u16string_view::npos) {
             spec.conversion = static_cast<char>(f[i++]);
         }
         return i;
@@ -151,12 +166,14 @@ private:
             text = Print(fmt, a.AsDouble());
         } else if (conv == 'd' || conv == 'i') {
             fmt += "lld";
-            long long v = spec.wide64 ? a.AsSigned() : static_cast<int>(static_cast<unsigned>(a.AsUnsigned()));
+            long long v = spec.wide64 ? a.AsSigned()
+                                      : static_cast<int>(static_cast<unsigned>(a.AsUnsigned()));
             text = Print(fmt, v);
         } else {
             fmt += "ll";
             fmt += conv;
-            unsigned long long v = spec.wide64 ? a.AsUnsigned() : static_cast<unsigned>(a.AsUnsigned());
+            unsigned long long v =
+                spec.wide64 ? a.AsUnsigned() : static_cast<unsigned>(a.AsUnsigned());
             text = Print(fmt, v);
         }
         Put(std::u16string(text.begin(), text.end()));
@@ -209,8 +226,8 @@ private:
 
 }  // namespace
 
-std::u16string FormatWideArgs(std::size_t maxUnits, std::u16string_view format, const FormatArg* args,
-                              std::size_t count) {
+std::u16string FormatWideArgs(std::size_t maxUnits, std::u16string_view format,
+                              const FormatArg* args, std::size_t count) {
     Formatter f(maxUnits, args, count);
     f.Run(format);
     return f.Take();

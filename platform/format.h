@@ -47,8 +47,8 @@ private:
 };
 
 // Formats into at most maxUnits UTF-16 units; longer output is cut there.
-std::u16string FormatWideArgs(std::size_t maxUnits, std::u16string_view format, const FormatArg* args,
-                              std::size_t count);
+std::u16string FormatWideArgs(std::size_t maxUnits, std::u16string_view format,
+                              const FormatArg* args, std::size_t count);
 
 template <typename... Args>
 std::u16string FormatWide(std::size_t maxUnits, std::u16string_view format, const Args&... args) {

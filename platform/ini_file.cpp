@@ -25,7 +25,9 @@ struct IniDocument {
     std::vector<Line> lines;
 };
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
+}
 
 std::u16string_view Trim(std::u16string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -131,7 +133,8 @@ std::u16string GetPrivateProfileString(std::u16string_view section, std::u16stri
         Location loc = Find(*doc, section, key);
         std::u16string_view k, v;
         if (loc.key && KeyOf(doc->lines[*loc.key].text, k, v)) {
-            if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) {
+            if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') &&
+                v.back() == v.front()) {
                 v = v.substr(1, v.size() - 2);
             }
             result = std::u16string(v);
@@ -146,14 +149,17 @@ bool WritePrivateProfileString(std::u16string_view section, std::u16string_view 
     std::lock_guard<std::mutex> lock(g_iniLock);
     IniDocument doc = Load(path).value_or(IniDocument{});
     CodePage cp = doc.utf8 ? CodePage::Utf8 : CodePage::Ansi;
-    auto makeLine = [cp](std::u16string text) { return Line{WideToMultiByte(cp, text) + "\r", text}; };
+    auto makeLine = [cp](std::u16string text) {
+        return Line{WideToMultiByte(cp, text) + "\r", text};
+    };
     Line keyLine = makeLine(std::u16string(key) + u"=" + std::u16string(value));
 
     Location loc = Find(doc, section, key);
     if (loc.key) {
         doc.lines[*loc.key] = keyLine;
     } else if (loc.section) {
-        doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(loc.lastContent + 1), keyLine);
+        doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(loc.lastContent + 1),
+                         keyLine);
     } else {
         doc.lines.push_back(makeLine(u"[" + std::u16string(section) + u"]"));
         doc.lines.push_back(keyLine);

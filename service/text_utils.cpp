@@ -28,7 +28,9 @@ std::string WideToAnsi(std::u16string_view text) {
     return WideToMultiByte(CodePage::Ansi, text.substr(0, text.find(u'\0')));
 }
 
-std::u16string AnsiToWide(std::string_view text) { return MultiByteToWide(CodePage::Ansi, UpToNul(text)); }
+std::u16string AnsiToWide(std::string_view text) {
+    return MultiByteToWide(CodePage::Ansi, UpToNul(text));
+}
 
 std::string AnsiToUtf8(std::string_view text) {
     std::u16string wide = MultiByteToWide(CodePage::Ansi, UpToNul(text));
@@ -60,7 +62,8 @@ std::u16string ToLower(std::u16string_view text) {
     return out;
 }
 
-int ReplaceAll(std::u16string& text, std::u16string_view search, std::u16string_view replacement, int limit) {
+int ReplaceAll(std::u16string& text, std::u16string_view search, std::u16string_view replacement,
+               int limit) {
     if (search.empty()) return 0;
     int count = 0;
     std::size_t pos = text.find(search);
@@ -113,12 +116,14 @@ std::u16string GetUrlParam(std::u16string_view url, std::u16string_view name) {
 
 std::u16string GetHost(std::u16string_view url) {
     // std::regex has no char16_t traits; the match runs on a copy with one char32_t per unit.
-    static const std::basic_regex<wchar_t> kFull(LR"(^((https?://([\w\-_]+\.)+)|([\w\-_]+\.){2,})[a-zA-Z]{2,4})",
-                                                 std::regex::ECMAScript);
-    static const std::basic_regex<wchar_t> kPlain(LR"(^([\w\-_]+\.)+[a-zA-Z]{2,4})", std::regex::ECMAScript);
+    static const std::basic_regex<wchar_t> kFull(
+        LR"(^((https?://([\w\-_]+\.)+)|([\w\-_]+\.){2,})[a-zA-Z]{2,4})", std::regex::ECMAScript);
+    static const std::basic_regex<wchar_t> kPlain(LR"(^([\w\-_]+\.)+[a-zA-Z]{2,4})",
+                                                  std::regex::ECMAScript);
     std::wstring wide(url.begin(), url.end());
     std::wsmatch match;
-    if (!std::regex_search(wide, match, kFull) && !std::regex_search(wide, match, kPlain)) return {};
+    if (!std::regex_search(wide, match, kFull) && !std::regex_search(wide, match, kPlain))
+        return {};
     std::wstring found = match.str(0);
     std::size_t p = found.find(L"//");
     if (p != std::wstring::npos && p > 0 && p + 2 < found.size()) found = found.substr(p + 2);
@@ -151,7 +156,8 @@ std::string Base64Decode(std::string_view text) {
     }
     if (count > 0) {
         group <<= 6 * (4 - count);
-        for (int i = 0; i < count - 1; ++i) out += static_cast<char>((group >> (16 - 8 * i)) & 0xFF);
+        for (int i = 0; i < count - 1; ++i)
+            out += static_cast<char>((group >> (16 - 8 * i)) & 0xFF);
     }
     return out;
 }

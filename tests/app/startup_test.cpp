@@ -1,0 +1,143 @@
+#include "startup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "../support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Starts the browser with a private environment and waits for it.
+ProcessResult StartBrowser(const std::vector<std::string>& env) {
+    TempDir out;
+    fs::path outFile = out.path() / "stdout";
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> envp;
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        FILE* f = std::fopen(outFile.c_str(), "w");
+        dup2(fileno(f), STDOUT_FILENO);
+        std::string exe = std::string(PELLORA_BIN_DIR) + "/PelloraExplorer";
+        char* argv[] = {exe.data(), nullptr};
+        execve(exe.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ProcessResult run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = ReadFile(outFile);
+    return run;
+}
+
+class BrowserStartTest : public ::testing::Test {
+protected:
+    ProcessResult Start() { return StartBrowser({"HOME=" + home_.path().string(), "LANG=C"}); }
+    fs::path DataDir() const { return home_.path() / ".config" / "PelloraExplorer"; }
+    fs::path TodaysLog() const {
+        std::vector<fs::path> logs;
+        for (const auto& e : fs::directory_iterator(DataDir() / "log")) logs.push_back(e.path());
+        return logs.size() == 1 ? logs[0] : fs::path();
+    }
+    TempDir home_;
+};
+
+TEST_F(BrowserStartTest, FreshHomeGetsDataDirectoryConfigAndLog) {
+    ProcessResult run = Start();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("CommandLine\xef\xbc\x9a"), std::string::npos);
+    EXPECT_NE(run.output.find("ExitProcess\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(DataDir() / "temp"));
+    EXPECT_FALSE(fs::exists(DataDir() / "cached"));
+    EXPECT_EQ(ReadFile(DataDir() / "config.cfg"), "[Version]\r\nver=1.00\r\n");
+    fs::path log = TodaysLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(
+        std::regex_match(log.filename().string(), std::regex(R"(output_\d{4}-\d\d-\d\d\.txt)")));
+    std::regex oneStart(
+        "\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n");
+    EXPECT_TRUE(std::regex_match(ReadFile(log), oneStart));
+    EXPECT_FALSE(fs::exists(DataDir() / "log" / "request_"));
+}
+
+TEST_F(BrowserStartTest, SecondStartAppendsAndKeepsOtherSettings) {
+    ASSERT_EQ(Start().exitCode, 0);
+    {
+        std::ofstream cfg(DataDir() / "config.cfg", std::ios::app | std::ios::binary);
+        cfg << "[Brisvanel]\r\nusername=u\r\n";
+    }
+    ASSERT_EQ(Start().exitCode, 0);
+    std::string log = ReadFile(TodaysLog());
+    std::regex twoStarts(
+        "(\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n){2}");
+    EXPECT_TRUE(std::regex_match(log, twoStarts)) << log;
+    EXPECT_EQ(ReadFile(DataDir() / "config.cfg"),
+              "[Version]\r\nver=1.00\r\n[Brisvanel]\r\nusername=u\r\n");
+}
+
+TEST_F(BrowserStartTest, DebugModeTurnsOnNothingWithoutRequests) {
+    fs::create_directories(DataDir());
+    std::ofstream(DataDir() / "config.cfg") << "[Debug]\nmode=DEBUG\n";
+    ASSERT_EQ(Start().exitCode, 0);
+    for (const auto& e : fs::directory_iterator(DataDir() / "log")) {
+        EXPECT_EQ(e.path().filename().string().rfind("output_", 0), 0u);
+    }
+}
+
+TEST(BrowserStartFailureTest, UnusableDataDirectoryStillEndsCleanly) {
+    TempDir home;
+    // The configuration folder is a file, so nothing can be created below it.
+    std::ofstream(home.path() / "blocker") << "x";
+    ProcessResult run = StartBrowser(
+        {"HOME=" + home.path().string(), "XDG_CONFIG_HOME=" + (home.path() / "blocker").string()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("ExitProcess"), std::string::npos);
+}
+
+TEST(BrowserStartFailureTest, UnwritableLogFileStillEndsCleanly) {
+    TempDir home;
+    fs::path logDir = home.path() / ".config" / "PelloraExplorer" / "log";
+    fs::create_directories(logDir);
+    // A directory where today's log file would go cannot be opened as a file.
+    for (int d = -1; d <= 1; ++d) {
+        time_t t = time(nullptr) + d * 86400;
+        tm parts{};
+        localtime_r(&t, &parts);
+        char name[64];
+        std::strftime(name, sizeof name, "output_%Y-%m-%d.txt", &parts);
+        fs::create_directories(logDir / name);
+    }
+    ProcessResult run = StartBrowser({"HOME=" + home.path().string()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(fs::exists(home.path() / ".config" / "PelloraExplorer" / "config.cfg"));
+}
+
+TEST(DataDirectoryTest, ExactlyOneSlashBeforeTheProgramFolder) {
+    EXPECT_EQ(DataDirectoryFor(u"/home/u/.config/"), u"/home/u/.config/PelloraExplorer/");
+    EXPECT_EQ(DataDirectoryFor(u"/home/u/.config"), u"/home/u/.config/PelloraExplorer/");
+    EXPECT_EQ(DataDirectoryFor(u""), u"/PelloraExplorer/");
+}
+
+}  // namespace
