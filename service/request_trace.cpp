@@ -29,12 +29,16 @@ void SetDebugMode(std::u16string_view mode) {
     g_debugMode = mode;
 }
 
+std::u16string TraceDirectory() { return Copy(g_traceDirectory); }
+
 bool IsDebugMode() { return ToLower(Copy(g_debugMode)).find(u"debug") != std::u16string::npos; }
 
-void Trace(std::u16string_view message) {
+void Trace(std::u16string_view message) { Trace(TraceDirectory(), message); }
+
+void Trace(std::u16string_view directory, std::u16string_view message) {
     try {
         if (!IsDebugMode()) return;
-        std::u16string path = Copy(g_traceDirectory) + u"request_" + DateText() + u".txt";
+        std::u16string path = std::u16string(directory) + u"request_" + DateText() + u".txt";
         std::u16string line = FormatText(u"%s [%X] %s\r\n", TimeText(), CurrentThreadId(), message);
         AppendToFile(path, WideToAnsi(line));
     } catch (...) {

@@ -6,9 +6,12 @@
 #include <string_view>
 
 void SetTraceDirectory(std::u16string_view directory);
+std::u16string TraceDirectory();
 void SetDebugMode(std::u16string_view mode);
 bool IsDebugMode();
 
 // Appends "time [thread id in hex] message" to today's trace file. Takes no lock: lines
 // of concurrent requests may interleave. Never throws.
 void Trace(std::u16string_view message);
+// The same into the trace file of the given directory (an HTTP client keeps its own copy).
+void Trace(std::u16string_view directory, std::u16string_view message);

@@ -1,0 +1,95 @@
+#include "json_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "text_utils.h"
+
+namespace {
+
+constexpr double kFloatLimit = 3.4028234e38;
+// 2^63: the first value a 64-bit signed integer cannot hold.
+constexpr float kInt64Limit = 9223372036854775808.0f;
+
+const rapidjson::Value* Member(const rapidjson::Value& object, const char* name) {
+    if (!object.IsObject()) return nullptr;
+    auto it = object.FindMember(name);
+    return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+std::optional<float> Narrow(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > kFloatLimit) return std::nullopt;
+    return static_cast<float>(value);
+}
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+bool ParseAnswer(const std::string& body, rapidjson::Document& document) {
+    document.Parse(body.data(), body.size());
+    return !document.HasParseError();
+}
+
+std::optional<int32_t> AnswerStatus(const rapidjson::Value& root) {
+    const rapidjson::Value* status = Member(root, "status");
+    if (!status || !status->IsInt()) return std::nullopt;
+    return status->GetInt();
+}
+
+std::u16string AnswerMessage(const rapidjson::Value& root) {
+    const rapidjson::Value* msg = Member(root, "msg");
+    if (!msg || !msg->IsString()) return {};
+    return AnsiToWide(std::string_view(msg->GetString(), msg->GetStringLength()));
+}
+
+std::u16string ReadText(const rapidjson::Value& object, const char* name) {
+    const rapidjson::Value* value = Member(object, name);
+    if (!value) return {};
+    if (value->IsString()) {
+        return AnsiToWide(std::string_view(value->GetString(), value->GetStringLength()));
+    }
+    if (value->IsInt()) return FormatText(u"%d", value->GetInt());
+    if (value->IsInt64()) return FormatText(u"%lld", static_cast<long long>(value->GetInt64()));
+    return {};
+}
+
+int64_t ReadInt64(const rapidjson::Value& object, const char* name) {
+    const rapidjson::Value* value = Member(object, name);
+    if (!value) return 0;
+    // Clamps on overflow, as the C library's conversion does.
+    if (value->IsString()) return std::strtoll(value->GetString(), nullptr, 10);
+    if (value->IsInt64()) return value->GetInt64();
+    if (value->IsDouble()) {
+        std::optional<float> narrowed = Narrow(value->GetDouble());
+        if (narrowed && std::fabs(*narrowed) < kInt64Limit) return static_cast<int64_t>(*narrowed);
+    }
+    return 0;
+}
+
+float ReadFloat(const rapidjson::Value& object, const char* name) {
+    const rapidjson::Value* value = Member(object, name);
+    if (!value) return 0;
+    if (value->IsString()) {
+        return LeadingFloat(std::string_view(value->GetString(), value->GetStringLength()))
+            .value_or(0.0f);
+    }
+    if (value->IsDouble()) return Narrow(value->GetDouble()).value_or(0.0f);
+    if (value->IsInt()) return static_cast<float>(value->GetInt());
+    return 0;
+}
+
+std::optional<float> LeadingFloat(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+    if (pos >= text.size() || text[pos] == '+' || text[pos] == '-') return 0.0f;
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data() + pos, text.data() + text.size(), value,
+                                        std::chars_format::general);
+    if (error == std::errc::invalid_argument) return 0.0f;
+    if (error != std::errc()) return std::nullopt;
+    return Narrow(negative ? -value : value);
+}

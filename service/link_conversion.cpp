@@ -1,0 +1,116 @@
+#include "link_conversion.h"
+
+#include <charconv>
+#include <limits>
+#include <regex>
+
+#include "account_state.h"
+#include "api_request.h"
+#include "diag.h"
+#include "json_reader.h"
+#include "session_query.h"
+#include "text_utils.h"
+
+namespace {
+
+// Coupon descriptions are a few dozen characters. std::regex recurses per character, so a
+// hostile text of many thousands would exhaust the stack; such a text is not searched.
+constexpr std::size_t kMaxCouponInfoLength = 1000;
+
+bool CarriesStatus(const HttpResponse& response) {
+    return response.status == 200 && response.body.find("status") != std::string::npos;
+}
+
+bool Contains(std::u16string_view text, std::u16string_view code) {
+    return text.find(code) != std::u16string_view::npos;
+}
+
+// Leading digits as the C library reads them, held at the 32-bit limit.
+int32_t DigitsValue(const std::string& digits) {
+    int32_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error == std::errc::result_out_of_range) return std::numeric_limits<int32_t>::max();
+    return value;
+}
+
+void FillResult(const rapidjson::Value& data, PrivilegeResult& result, float& maxCommissionRate) {
+    maxCommissionRate = ReadFloat(data, "max_commission_rate");
+    result.coupon_click_url = ReadText(data, "coupon_click_url");
+    result.mm_coupon_click_url = ReadText(data, "mm_coupon_click_url");
+    ParseCouponAmount(ReadText(data, "coupon_info"), result.coupon_amount);
+    ParseCouponAmount(ReadText(data, "mm_coupon_info"), result.mm_coupon_amount);
+    ChooseLink(result);
+}
+
+}  // namespace
+
+void ParseCouponAmount(std::u16string_view couponInfo, int32_t& amount) {
+    if (couponInfo.empty() || couponInfo.size() > kMaxCouponInfoLength) return;
+    // std::regex has no char16_t traits; the match runs on a copy with one wchar_t per unit.
+    static const std::wregex kPattern(LR"(满(\d+)[.\d]*元减(\d+)[.\d]*元)", std::regex::ECMAScript);
+    std::wstring text(couponInfo.begin(), couponInfo.end());
+    std::wsmatch match;
+    if (!std::regex_search(text, match, kPattern)) return;
+    std::wstring discount = match.str(2);
+    amount = DigitsValue(std::string(discount.begin(), discount.end()));
+}
+
+void ChooseLink(PrivilegeResult& result) {
+    if (result.mm_coupon_click_url.empty() || result.mm_coupon_amount <= result.coupon_amount) {
+        result.click_url = result.coupon_click_url;
+        result.coupon_fee = result.coupon_amount;
+    } else {
+        result.click_url = result.mm_coupon_click_url;
+        result.coupon_fee = result.mm_coupon_amount;
+    }
+}
+
+ApiStatus RefusalStatus(std::u16string_view serviceText) {
+    std::u16string detail = u"转链错误详情：" + std::u16string(serviceText);
+    if (Contains(serviceText, u"invalid-sessionkey") ||
+        Contains(serviceText, u"session-is-blank")) {
+        return {5, u"转链失败，授权无效，请管理员重新授权", detail};
+    }
+    std::u16string message;
+    if (Contains(serviceText, u"pid-not-correct")) {
+        message = u"转链失败，推广位PID和授权不一致，请管理员检查PID";
+    }
+    if (Contains(serviceText, u"item-not-exist")) message = u"该商品没有参加活动";
+    return {1, message, detail};
+}
+
+ApiStatus GetPrivilege(int64_t itemId, std::u16string_view pid, PrivilegeResult& result,
+                       float& maxCommissionRate) {
+    maxCommissionRate = 0;
+    long long id = itemId;
+    std::u16string sessionKey = SessionKey();
+    std::u16string sign = Md5Hex(FormatText(u"velo:%lld&%s&%s", id, sessionKey, pid));
+    std::u16string body =
+        FormatText(u"appkey=%s&token=%s&sign=%s&itemid=%lld&session_key=%s&pid=%s", kAppKey,
+                   ApiToken(), sign, id, sessionKey, pid);
+    HttpResponse response;
+    if (!PostToApiBases(u"/get-privilege", body, CarriesStatus, response)) {
+        return {2, u"转链失败，无法连接API服务器", {}};
+    }
+    DiagPrint("%s\n", response.body.c_str());
+
+    rapidjson::Document answer;
+    std::optional<int32_t> status;
+    if (ParseAnswer(response.body, answer)) status = AnswerStatus(answer);
+    if (!status) return {3, u"转链失败，解析数据错误", {}};
+
+    auto data = answer.FindMember("data");
+    if (*status == 200 && data != answer.MemberEnd() && data->value.IsObject()) {
+        FillResult(data->value, result, maxCommissionRate);
+        return {0, u"转链成功", {}};
+    }
+    return RefusalStatus(AnswerMessage(answer));
+}
+
+ApiStatus ConvertLink(int64_t itemId, std::u16string_view pid, PrivilegeResult& result,
+                      float& maxCommissionRate) {
+    ApiStatus status = GetPrivilege(itemId, pid, result, maxCommissionRate);
+    if (status.code != 5) return status;
+    RefreshSession();
+    return GetPrivilege(itemId, pid, result, maxCommissionRate);
+}

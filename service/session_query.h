@@ -1,0 +1,17 @@
+#pragma once
+// The user's Taobao/Alimama authorisation session at the affiliate service.
+#include <cstdint>
+#include <string>
+
+#include "api_status.h"
+#include "clock.h"
+
+// Asks the session server for the service user's session. The out values are written
+// only on success (code 0).
+ApiStatus QuerySession(std::u16string& sessionKey, std::u16string& taobaoUserId,
+                       std::u16string& taobaoUserNick, std::u16string& sessionExpireTime,
+                       int64_t& alimamaMemberId);
+
+// Runs QuerySession into the account state, at most once per tick-count value; on failure
+// the previous values stay. Safe to call from several threads.
+void RefreshSession(uint32_t (*tickCount)() = GetTickCount);
