@@ -1,0 +1,58 @@
+#include "request_log.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdio>
+
+namespace {
+
+// Enough for any test; a long-running demo forgets the oldest.
+constexpr std::size_t kMaxEntries = 10000;
+constexpr std::size_t kMaxPrintedBody = 200;
+
+bool IsControl(const std::string& path) { return path.rfind("/_control/", 0) == 0; }
+
+}  // namespace
+
+void RequestLog::Add(const httplib::Request& req, const httplib::Response& res) {
+    std::string shown = req.body.substr(0, kMaxPrintedBody);
+    std::printf("%s %s %d %s\n", req.method.c_str(), req.path.c_str(), res.status, shown.c_str());
+    std::fflush(stdout);
+    if (IsControl(req.path)) return;
+    std::lock_guard<std::mutex> lock(lock_);
+    if (entries_.size() == kMaxEntries) entries_.pop_front();
+    entries_.push_back(LoggedRequest{req.method, req.path, res.status, req.body});
+}
+
+void RequestLog::Clear() {
+    std::lock_guard<std::mutex> lock(lock_);
+    entries_.clear();
+}
+
+std::string RequestLog::ToJson() const {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartArray();
+    std::lock_guard<std::mutex> lock(lock_);
+    for (const LoggedRequest& entry : entries_) {
+        writer.StartObject();
+        writer.Key("method");
+        writer.String(entry.method.c_str());
+        writer.Key("path");
+        writer.String(entry.path.c_str());
+        writer.Key("status");
+        writer.Int(entry.status);
+        writer.Key("body");
+        writer.String(entry.body.data(), static_cast<rapidjson::SizeType>(entry.body.size()));
+        writer.EndObject();
+    }
+    writer.EndArray();
+    return buffer.GetString();
+}
+
+void RegisterRequestLogRoutes(httplib::Server& server, RequestLog& log) {
+    server.Get("/_control/requests", [&log](const httplib::Request&, httplib::Response& res) {
+        res.set_content(log.ToJson(), "application/json");
+    });
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The few items the stand-in affiliate service knows, with the shapes of answer the real
+// service gives: rates as text, as a fraction and as an integer; one, two or no coupons.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SampleItem {
+    int64_t id;
+    std::string title;
+    std::string price;  // yuan, as text
+    int userType;       // 0 Taobao, 1 Tmall
+    int64_t sellerId;
+    std::string rateJson;  // max_commission_rate exactly as it is sent (a JSON value)
+    std::string couponInfo;
+    std::string mmCouponInfo;
+    bool hasMmLink;
+};
+
+const std::vector<SampleItem>& SampleItems();
+// Null when the catalogue has no such item.
+const SampleItem* FindSampleItem(int64_t id);
