@@ -1,0 +1,35 @@
+#pragma once
+// A cpp-httplib server on 127.0.0.1 and a free port, running on its own thread for the
+// lifetime of the object. Routes are registered before it starts.
+#include <httplib.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class LoopbackServer {
+public:
+    explicit LoopbackServer(const std::function<void(httplib::Server&, LoopbackServer&)>& routes);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    int port() const { return port_; }
+    // "127.0.0.1:<port>", the form the updater's host texts take.
+    std::u16string HostText() const;
+    std::string Url(const std::string& path) const;
+
+    // Requests seen per path since the last reset; handlers call Count themselves.
+    void Count(const std::string& path);
+    int Hits(const std::string& path);
+    void ResetHits();
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::map<std::string, int> hits_;
+};

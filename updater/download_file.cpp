@@ -1,0 +1,59 @@
+#include "download_file.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "files.h"
+#include "http_client.h"
+#include "internet_request.h"
+#include "text_convert.h"
+#include "wininet.h"
+
+namespace {
+
+constexpr uint32_t kReadSize = 40959;
+constexpr uint32_t kUrlFlags = INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_TRANSFER_BINARY;
+
+}  // namespace
+
+bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int step,
+                  const ProgressSink& onProgress) {
+    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    if (!root) return false;
+    RequestHandle request = InternetOpenUrl(*root, url, u"", kUrlFlags);
+    if (!request) return false;
+    uint64_t status = 0;
+    if (!HttpQueryInfo(*request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status)) {
+        return false;
+    }
+    PrintDiag(FormatW(u"dwStatus:%d\n", static_cast<int>(status)));
+    // An error page is no package: saving it would stop the browser for nothing.
+    if (status >= 400) return false;
+
+    uint64_t length = 0;
+    if (!HttpQueryInfo(*request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length)) {
+        length = 0;
+    }
+    PrintDiag(FormatW(u"filesize:%ld\n", static_cast<long long>(length)));
+
+    CFile file(filePath, CFile::Mode::CreateAlways);
+    if (!file.IsOpen()) return false;
+
+    std::vector<char> buffer(kReadSize + 1);
+    uint64_t total = 0;
+    uint64_t shown = 0;
+    for (;;) {
+        uint32_t read = 0;
+        if (!InternetReadFile(*request, buffer.data(), kReadSize, &read)) return false;
+        if (read == 0) break;
+        if (!file.Write(buffer.data(), read)) return false;
+        total += read;
+        if (length == 0) continue;
+        const uint64_t percent = total * 100 / length;
+        if (percent <= 105 && (percent >= shown + step || percent >= 100)) {
+            if (onProgress) onProgress(static_cast<int>(percent));
+            shown = percent;
+        }
+    }
+    return file.Flush();
+}

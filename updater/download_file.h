@@ -1,0 +1,12 @@
+#pragma once
+#include <functional>
+#include <string_view>
+
+// Called with a percentage whenever it has grown by at least the step, and at 100.
+using ProgressSink = std::function<void(int percent)>;
+
+// Streams the URL (http or https, redirects followed) into a new file. False when
+// nothing could be fetched, the server answered with an error status (no file is made
+// then), the file cannot be created, or the transfer or a write broke off.
+bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int step,
+                  const ProgressSink& onProgress);

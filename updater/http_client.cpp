@@ -1,0 +1,181 @@
+#include "http_client.h"
+
+#include <regex>
+#include <vector>
+
+#include "diag.h"
+#include "internet_request.h"
+#include "text_convert.h"
+#include "wininet.h"
+
+const char16_t kUserAgent[] =
+    u"Mozilla/5.0 (Windows NT 6.3; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    u"Chrome/50.0.2661.102 Safari/537.36";
+
+namespace {
+
+constexpr std::size_t kReceiveBuffer = 4194304;
+constexpr std::size_t kBodyLimit = 614400;
+constexpr int kRedirectRequests = 5;
+constexpr uint32_t kRequestFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTH;
+constexpr uint32_t kRedirectFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
+constexpr std::size_t kQueryBytes = 4096;
+
+void SetTimeouts(CInternetRequest& request, uint32_t ms) {
+    for (uint32_t option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
+                            INTERNET_OPTION_RECEIVE_TIMEOUT, INTERNET_OPTION_DATA_SEND_TIMEOUT,
+                            INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, INTERNET_OPTION_LISTEN_TIMEOUT}) {
+        InternetSetOption(request, option, ms);
+    }
+}
+
+std::string ErrorLine(std::u16string_view format) {
+    return WideToAnsi(FormatW(format, GetLastError()));
+}
+
+// std::wregex works on wchar_t, which holds whole code points here.
+std::wstring ToUtf32(std::u16string_view text) {
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        }
+        out += static_cast<wchar_t>(c);
+    }
+    return out;
+}
+
+std::u16string ToUtf16(std::wstring_view text) {
+    std::u16string out;
+    for (wchar_t w : text) {
+        char32_t c = static_cast<char32_t>(w);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool SplitUrl(std::u16string_view url, std::u16string* host, std::u16string* path) {
+    static const std::wregex pattern(LR"((https?://)?([\w\.-]+[:\d{1,5}]*)([^"'<>;]*))",
+                                     std::regex::ECMAScript);
+    std::wstring text = ToUtf32(url);
+    std::wsmatch match;
+    if (!std::regex_match(text, match, pattern)) {
+        OutputDebugString(url);
+        OutputDebugString(u"无法匹配域名");
+        return false;
+    }
+    *host = ToUtf16(match.format(L"$2"));
+    *path = ToUtf16(match.format(L"$3"));
+    return true;
+}
+
+bool ResolveRedirects(std::u16string host, std::u16string path, std::u16string* finalUrl) {
+    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    if (!root) return false;
+    ConnectionHandle connection;
+    std::u16string connectedHost;
+    for (int attempt = 0; attempt < kRedirectRequests; ++attempt) {
+        if (!connection || host != connectedHost) {
+            connection = InternetConnect(*root, host, INTERNET_DEFAULT_HTTP_PORT);
+            if (!connection) return false;
+            connectedHost = host;
+        }
+        RequestHandle request = HttpOpenRequest(*connection, u"GET", path, kRedirectFlags);
+        if (!request) return false;
+        SetTimeouts(*request, 5000);
+        if (!HttpSendRequest(*request, u"", {})) continue;
+
+        std::u16string location;
+        if (!HttpQueryInfo(*request, HTTP_QUERY_LOCATION, &location, kQueryBytes)) return true;
+        PrintDiag(FormatW(u"有跳转：%s\n", location));
+        if (location.find(u"http://") != std::u16string::npos ||
+            location.find(u"https://") != std::u16string::npos) {
+            *finalUrl = location;
+            if (!SplitUrl(location, &host, &path)) return false;
+        } else {
+            path = location;
+            *finalUrl = host + location;
+        }
+    }
+    return true;
+}
+
+bool HttpRequest(std::u16string_view verb, std::u16string_view host, std::u16string_view path,
+                 std::u16string_view body, std::u16string_view referer, std::u16string_view cookie,
+                 HttpReply* reply) {
+    // Allocated once at full size so that the read loop never reallocates.
+    std::vector<char> buffer(kReceiveBuffer, 0);
+    reply->status = 0;
+
+    std::u16string headers = u"Content-Type: application/x-www-form-urlencoded\r\n";
+    headers += u"Accept: text/html, */*\r\n";
+    headers += u"User-Agent:" + std::u16string(kUserAgent) + u"\r\n";
+    if (!referer.empty()) headers += u"Referer:" + std::u16string(referer) + u"\r\n";
+    if (!cookie.empty()) headers += u"Cookie:" + std::u16string(cookie) + u"\r\n";
+
+    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    if (!root) {
+        reply->error = ErrorLine(u"Open link error. ErrCode=[%u]");
+        return false;
+    }
+    std::u16string finalUrl;
+    ResolveRedirects(std::u16string(host), std::u16string(path), &finalUrl);
+    reply->finalUrl = WideToAnsi(finalUrl);
+
+    ConnectionHandle connection = InternetConnect(*root, host, INTERNET_DEFAULT_HTTP_PORT);
+    RequestHandle request =
+        connection ? HttpOpenRequest(*connection, verb, path, kRequestFlags) : nullptr;
+    if (request) SetTimeouts(*request, 10000);
+    const std::string data = body.empty() ? std::string() : AnsiToUtf8(WideToAnsi(body));
+    if (!request || !HttpSendRequest(*request, headers, data)) {
+        reply->error = ErrorLine(u"Send request error. ErrCode=[%u]");
+        return false;
+    }
+
+    uint64_t status = 0;
+    if (HttpQueryInfo(*request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status)) {
+        reply->status = static_cast<int32_t>(status);
+    } else {
+        reply->error += ErrorLine(u"HttpQueryInfo HTTP_QUERY_STATUS_CODE error. ErrCode=[%u]");
+    }
+    std::u16string rawHeaders;
+    if (HttpQueryInfo(*request, HTTP_QUERY_RAW_HEADERS_CRLF, &rawHeaders, kQueryBytes)) {
+        reply->headers = WideToAnsi(rawHeaders);
+    }
+
+    // One byte stays free for the terminating zero.
+    std::size_t total = 0;
+    uint32_t available = 0;
+    while (InternetQueryDataAvailable(*request, &available)) {
+        const std::size_t room = kReceiveBuffer - 1 - total;
+        uint32_t read = 0;
+        if (!InternetReadFile(*request, buffer.data() + total,
+                              static_cast<uint32_t>(std::min<std::size_t>(available, room)),
+                              &read)) {
+            continue;
+        }
+        total += read;
+        if (read == 0 || total > kBodyLimit) break;
+    }
+    reply->rawBody = std::string(buffer.data());
+    reply->body = Utf8ToAnsi(reply->rawBody);
+    return true;
+}
+
+bool HttpGet(std::u16string_view url, std::u16string_view referer, std::u16string_view cookie,
+             HttpReply* reply) {
+    std::u16string host;
+    std::u16string path;
+    if (!SplitUrl(url, &host, &path)) return false;
+    return HttpRequest(u"GET", host, path, u"", referer, cookie, reply);
+}
