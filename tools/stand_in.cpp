@@ -2,6 +2,7 @@
 
 #include "affiliate_routes.h"
 #include "route_table.h"
+#include "update_routes.h"
 
 StandIn::StandIn() {
     server_.set_logger(
@@ -16,6 +17,7 @@ StandIn::StandIn() {
 
     RouteTable routes(server_, misbehaviour_);
     RegisterAffiliateRoutes(routes);
+    RegisterUpdateRoutes(routes);
     // Last, so that a rule can also be set for a path no group serves.
     auto notFound = [](const httplib::Request&, httplib::Response& res) { res.status = 404; };
     routes.Get(".*", notFound);
