@@ -1,0 +1,27 @@
+#include "cef_client_app.h"
+
+#include "my_v8_accessor.h"
+#include "script_bridge.h"
+
+const char16_t kAppExtensionCode[] =
+    u"var app;if (!app)  app = {};(function() {  app.jsInvokeCPlusPlus = function(v1, v2) {    "
+    u"native function jsInvokeCPlusPlus();    return jsInvokeCPlusPlus(v1, v2);  };})();";
+
+CCefClientApp::CCefClientApp(ScriptMessageBox showMessage)
+    : handler_(std::make_shared<CCEFV8HandlerEx>(std::move(showMessage))) {}
+
+void CCefClientApp::OnBeforeCommandLineProcessing(const std::u16string& processType,
+                                                  CefCommandLine& commandLine) {
+    commandLine.AppendSwitchWithValue(u"ppapi-flash-path",
+                                      u"ppflash/28_0_0_137/pepflashplayer.dll");
+    commandLine.AppendSwitchWithValue(u"ppapi-flash-version", u"28.0.0.137");
+}
+
+void CCefClientApp::OnWebKitInitialized() {
+    CefRegisterExtension(u"v8/app", kAppExtensionCode, handler_);
+}
+
+void CCefClientApp::OnContextCreated(CefV8Context& context) {
+    context.SetGlobalValue(u"jsValue", std::u16string(u"C++ created Value!"));
+    context.SetGlobalObject(u"myobject", std::make_unique<MyV8Accessor>(), {u"myval"});
+}

@@ -1,0 +1,148 @@
+#include "cef_client_handler.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+
+#include "cef_browser.h"
+#include "diag.h"
+#include "load_error.h"
+#include "window_api.h"
+
+namespace {
+
+std::string Utf8(const CefString& text) { return QString::fromStdU16String(text).toStdString(); }
+
+}  // namespace
+
+void CCefClientHandler::OpenWithDesktop(const CefString& url) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdU16String(url)));
+}
+
+CCefClientHandler::CCefClientHandler(ExternalOpener openExternally)
+    : openExternally_(std::move(openExternally)) {}
+
+template <typename Payload>
+void CCefClientHandler::Post(UINT message, WPARAM wParam, std::unique_ptr<Payload> payload) {
+    if (!notificationWindow_) return;
+    if (PostMessage(notificationWindow_, message, wParam,
+                    reinterpret_cast<LPARAM>(payload.get()))) {
+        payload.release();
+    }
+}
+
+void CCefClientHandler::CloseBrowser(std::shared_ptr<CefBrowser> browser, bool force) {
+    if (!browser) return;
+    if (!IsUiThread()) {
+        // The task keeps handler and browser alive until it has run.
+        RunOnUiThread(
+            [self = shared_from_this(), browser, force] { self->CloseBrowser(browser, force); });
+        return;
+    }
+    browser->CloseHost(force);
+}
+
+void CCefClientHandler::OnAfterCreated(std::shared_ptr<CefBrowser> browser) {
+    browser_ = std::move(browser);
+    if (notificationWindow_) {
+        PostMessage(notificationWindow_, WM_BROWSER_CREATED, browser_->GetIdentifier(), 0);
+    }
+}
+
+void CCefClientHandler::OnBeforeClose(CefBrowser& browser) {
+    DiagPrint("CCefClientHandler::OnBeforeClose\n");
+    if (browser_.get() == &browser) browser_.reset();
+}
+
+bool CCefClientHandler::OnBeforePopup(CefBrowser& browser, const CefString& targetUrl) {
+    if (!targetUrl.empty()) {
+        Post(WM_BROWSER_OPEN_NEW_TAB, 0, std::make_unique<CefString>(targetUrl));
+    }
+    return true;
+}
+
+void CCefClientHandler::OnAddressChange(CefBrowser& browser, const CefString& url) {
+    Post(WM_BROWSER_ADDRESS_CHANGE, browser.GetIdentifier(), std::make_unique<CefString>(url));
+}
+
+void CCefClientHandler::OnTitleChange(CefBrowser& browser, const CefString& title) {
+    Post(WM_BROWSER_TITLE_CHANGE, browser.GetIdentifier(), std::make_unique<CefString>(title));
+}
+
+void CCefClientHandler::OnLoadingStateChange(CefBrowser& browser, bool isLoading, bool canGoBack,
+                                             bool canGoForward) {
+    Post(WM_BROWSER_LOADING_STATE, browser.GetIdentifier(),
+         std::make_unique<BrowserLoadingState>(
+             BrowserLoadingState{isLoading, canGoBack, canGoForward}));
+}
+
+void CCefClientHandler::OnLoadStart(CefBrowser& browser, const CefString& url) {
+    Post(WM_BROWSER_LOAD_START, browser.GetIdentifier(), std::make_unique<CefString>(url));
+}
+
+void CCefClientHandler::OnLoadEnd(CefBrowser& browser, const CefString& url) {
+    Post(WM_BROWSER_LOAD_END, browser.GetIdentifier(), std::make_unique<CefString>(url));
+}
+
+void CCefClientHandler::OnLoadError(CefBrowser& browser, int errorCode, const CefString& errorText,
+                                    const CefString& failedUrl) {
+    switch (ChooseLoadErrorAction(errorCode, failedUrl)) {
+        case LoadErrorAction::Ignore:
+            return;
+        case LoadErrorAction::OpenExternally:
+            openExternally_(failedUrl);
+            return;
+        case LoadErrorAction::ShowErrorPage:
+            browser.LoadString(ErrorPageHtml(failedUrl, errorText, errorCode), failedUrl);
+            return;
+    }
+}
+
+void CCefClientHandler::OnBeforeContextMenu(CefBrowser& browser, const CefContextMenuParams& params,
+                                            CefMenuModel& model) {
+    BuildProgramMenu(params.typeFlags, model);
+}
+
+bool CCefClientHandler::OnContextMenuCommand(CefBrowser& browser,
+                                             const CefContextMenuParams& params, int commandId) {
+    switch (commandId) {
+        case MENU_ID_OPEN_IN_NEW_TAB:
+            Post(WM_BROWSER_OPEN_NEW_TAB, 0, std::make_unique<CefString>(params.linkUrl));
+            return false;
+        case MENU_ID_COPY_LINK_ADDRESS: {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            clipboard->clear();
+            if (!params.unfilteredLinkUrl.empty()) {
+                clipboard->setText(QString::fromStdU16String(params.unfilteredLinkUrl));
+            }
+            return false;
+        }
+        case MENU_ID_SHOW_DEVTOOLS:
+            ShowDevTools(browser);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CCefClientHandler::ShowDevTools(CefBrowser& browser) {
+    CefWindowInfo windowInfo;
+    windowInfo.style = kDevToolsWindowStyle;
+    windowInfo.x = windowInfo.y = windowInfo.width = windowInfo.height = CW_USEDEFAULT;
+    windowInfo.window_name = u"DevTools";
+    browser.ShowDevTools(windowInfo, std::make_shared<CCefClientHandler>(), CefBrowserSettings());
+}
+
+void CCefClientHandler::OnBeforeDownload(CefBrowser& browser, const CefString& url,
+                                         const CefString& suggestedName) {
+    DiagPrint("CCefClientHandler::OnBeforeDownload:%s\n", Utf8(url).c_str());
+    if (!notificationWindow_) return;
+    auto name = std::make_unique<std::u16string>(suggestedName);
+    auto link = std::make_unique<std::u16string>(url);
+    if (PostMessage(notificationWindow_, WM_BROWSER_DOWNLOAD, reinterpret_cast<WPARAM>(name.get()),
+                    reinterpret_cast<LPARAM>(link.get()))) {
+        name.release();
+        link.release();
+    }
+}

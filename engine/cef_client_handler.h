@@ -1,0 +1,69 @@
+#pragma once
+// The client every browser is created with: it turns the engine's events into messages posted
+// to the notification window, builds the context menu, replaces failed pages with an error page,
+// turns pop-ups into new-tab requests and diverts downloads to the program's own download window.
+// Every callback runs on the UI thread.
+#include <functional>
+#include <memory>
+
+#include "cef_menu_model.h"
+#include "engine_messages.h"
+#include "win_types.h"
+
+class CefBrowser;
+
+class CCefClientHandler : public std::enable_shared_from_this<CCefClientHandler> {
+public:
+    // Hands an address the engine cannot load to the desktop's opener.
+    using ExternalOpener = std::function<void(const CefString& url)>;
+    static void OpenWithDesktop(const CefString& url);
+
+    explicit CCefClientHandler(ExternalOpener openExternally = &CCefClientHandler::OpenWithDesktop);
+
+    // The window that receives the messages; without one (developer tools) nothing is posted.
+    void SetNotificationWindow(HWND window) { notificationWindow_ = window; }
+    // Empty before OnAfterCreated and after OnBeforeClose.
+    std::shared_ptr<CefBrowser> GetBrowser() const { return browser_; }
+    // Closes the browser on the UI thread, from any thread.
+    void CloseBrowser(std::shared_ptr<CefBrowser> browser, bool force);
+
+    // Life span.
+    void OnAfterCreated(std::shared_ptr<CefBrowser> browser);
+    void OnBeforeClose(CefBrowser& browser);
+    // Always true: the engine opens no window of its own; a URL becomes a new-tab request.
+    bool OnBeforePopup(CefBrowser& browser, const CefString& targetUrl);
+
+    // Display.
+    void OnAddressChange(CefBrowser& browser, const CefString& url);
+    void OnTitleChange(CefBrowser& browser, const CefString& title);
+
+    // Load events of the main frame.
+    void OnLoadingStateChange(CefBrowser& browser, bool isLoading, bool canGoBack,
+                              bool canGoForward);
+    void OnLoadStart(CefBrowser& browser, const CefString& url);
+    void OnLoadEnd(CefBrowser& browser, const CefString& url);
+    void OnLoadError(CefBrowser& browser, int errorCode, const CefString& errorText,
+                     const CefString& failedUrl);
+
+    // Context menu.
+    void OnBeforeContextMenu(CefBrowser& browser, const CefContextMenuParams& params,
+                             CefMenuModel& model);
+    // False lets the engine run its own command.
+    bool OnContextMenuCommand(CefBrowser& browser, const CefContextMenuParams& params,
+                              int commandId);
+
+    // Download: reported to the window; the engine saves nothing.
+    void OnBeforeDownload(CefBrowser& browser, const CefString& url,
+                          const CefString& suggestedName);
+
+private:
+    // Posts the payload with the message; the receiver owns it from then on. A payload whose
+    // message cannot be posted is freed here.
+    template <typename Payload>
+    void Post(UINT message, WPARAM wParam, std::unique_ptr<Payload> payload);
+    void ShowDevTools(CefBrowser& browser);
+
+    ExternalOpener openExternally_;
+    HWND notificationWindow_ = nullptr;
+    std::shared_ptr<CefBrowser> browser_;
+};

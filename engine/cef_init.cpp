@@ -1,0 +1,64 @@
+#include "cef_init.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <cstring>
+
+#include "cef_browser.h"
+#include "codepage.h"
+#include "diag.h"
+#include "engine_context.h"
+#include "folders.h"
+
+namespace QtWebEngineCore {
+// Exported by the engine's library for its own helper program, which this program replaces.
+int processMain(int argc, const char** argv);
+}  // namespace QtWebEngineCore
+
+namespace {
+
+void SetEnvironment(const char* name, const std::u16string& value) {
+    setenv(name, ToNativePath(value).c_str(), 1);
+}
+
+}  // namespace
+
+EngineContext& Engine() {
+    static EngineContext context;
+    return context;
+}
+
+int CefExecuteProcess(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--type=", 7) == 0) {
+            return QtWebEngineCore::processMain(argc, const_cast<const char**>(argv));
+        }
+    }
+    return -1;
+}
+
+void InitCef(ScriptMessageBox showMessage) {
+    DiagPrint("InitCef\n");
+    EngineContext& engine = Engine();
+    engine.app = std::make_shared<CCefClientApp>(std::move(showMessage));
+    engine.settings = ProgramCefSettings(AppDataFolder());
+
+    CefCommandLine commandLine;
+    AppendSettingSwitches(engine.settings, commandLine);
+    engine.app->OnBeforeCommandLineProcessing(u"", commandLine);
+    // With these flags set the engine ignores the program's own arguments.
+    SetEnvironment("QTWEBENGINE_CHROMIUM_FLAGS", commandLine.ToString());
+    // The engine starts this program again for its renderer and other sub-processes.
+    SetEnvironment("QTWEBENGINEPROCESS_PATH", ExecutablePath());
+    if (engine.settings.no_sandbox) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // Whatever looks up the command interpreter through ComSpec, here or in a process started
+    // from here, finds a file that does not exist.
+    SetEnvironment("ComSpec", ExecutableDirectory() + u"/dummy_cmd.empty");
+}
+
+void CefShutdown() {
+    CefBrowser::CloseAll();
+    ReleaseEngineProfile();
+}

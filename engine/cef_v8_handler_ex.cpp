@@ -1,0 +1,30 @@
+#include "cef_v8_handler_ex.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include "format.h"
+
+void ShowScriptMessageBox(const std::u16string& text, const std::u16string& caption) {
+    QMessageBox::information(QApplication::activeWindow(), QString::fromStdU16String(caption),
+                             QString::fromStdU16String(text), QMessageBox::Ok);
+}
+
+CCEFV8HandlerEx::CCEFV8HandlerEx(ScriptMessageBox showMessage)
+    : showMessage_(std::move(showMessage)) {}
+
+bool CCEFV8HandlerEx::Execute(const std::u16string& name, const CefV8ValueList& arguments,
+                              CefV8Value& retval, std::u16string& exception) {
+    if (name != u"jsInvokeCPlusPlus") return false;
+    if (arguments.size() != 2) {
+        retval = 2;
+        return true;
+    }
+    // The text went through a buffer of 1024 bytes: at most 511 wide characters.
+    const std::u16string text = FormatWide(511, u"jsInvokeCPlusPlus(%s,%s)",
+                                           StringValue(arguments[0]), StringValue(arguments[1]));
+    showMessage_(text, u"jsInvokeCPlusPlus");
+    retval = 0;
+    return true;
+}

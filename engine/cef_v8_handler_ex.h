@@ -1,0 +1,26 @@
+#pragma once
+// The native side of the "v8/app" extension: app.jsInvokeCPlusPlus(a, b).
+#include <functional>
+#include <string>
+
+#include "cef_v8.h"
+
+// Shows text with a caption and one OK button; returns when the user has closed it.
+using ScriptMessageBox =
+    std::function<void(const std::u16string& text, const std::u16string& caption)>;
+
+// A modal message box owned by the active window.
+void ShowScriptMessageBox(const std::u16string& text, const std::u16string& caption);
+
+class CCEFV8HandlerEx : public CefV8Handler {
+public:
+    explicit CCEFV8HandlerEx(ScriptMessageBox showMessage);
+
+    // Two arguments: shows "jsInvokeCPlusPlus(a,b)" (a non-string shows as empty text) and
+    // returns 0 once the box is closed. Any other count returns 2 and shows nothing.
+    bool Execute(const std::u16string& name, const CefV8ValueList& arguments, CefV8Value& retval,
+                 std::u16string& exception) override;
+
+private:
+    ScriptMessageBox showMessage_;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// What the engine tells the window code: messages posted to the notification window, their
+// payloads and the program's own context-menu commands. Every payload is allocated by the
+// poster and belongs to the receiver, which deletes it after use, also when no tab matches.
+#include <string>
+
+#include "window_messages.h"
+
+// The engine's text type as it travels inside window messages.
+using CefString = std::u16string;
+
+// wParam browser id, lParam CefString* with the main frame's URL.
+constexpr unsigned WM_BROWSER_LOAD_START = WM_USER + 6100;
+// wParam browser id, lParam CefString* with the main frame's URL.
+constexpr unsigned WM_BROWSER_LOAD_END = WM_USER + 6101;
+// wParam browser id, lParam BrowserLoadingState*.
+constexpr unsigned WM_BROWSER_LOADING_STATE = WM_USER + 6102;
+// wParam 0, lParam CefString* with the URL to open in a new tab.
+constexpr unsigned WM_BROWSER_OPEN_NEW_TAB = WM_USER + 6106;
+// wParam browser id, lParam CefString* with the new address.
+constexpr unsigned WM_BROWSER_ADDRESS_CHANGE = WM_USER + 6110;
+// wParam browser id, lParam CefString* with the new title.
+constexpr unsigned WM_BROWSER_TITLE_CHANGE = WM_USER + 6111;
+// wParam browser id, lParam 0.
+constexpr unsigned WM_BROWSER_CREATED = WM_USER + 6112;
+// wParam std::u16string* with the suggested file name, lParam std::u16string* with the URL.
+constexpr unsigned WM_BROWSER_DOWNLOAD = WM_USER + 6120;
+
+struct BrowserLoadingState {
+    bool is_loading = false;
+    bool can_go_back = false;
+    bool can_go_forward = false;
+};
+
+// Context-menu commands of the program; the engine's own keep their numbers below 26500.
+constexpr int MENU_ID_OPEN_IN_NEW_TAB = 26700;
+constexpr int MENU_ID_COPY_LINK_ADDRESS = 26701;
+constexpr int MENU_ID_SHOW_DEVTOOLS = 26702;

@@ -1,0 +1,255 @@
+// Rules of the engine layer that need no page: settings and switches, the load-error choice
+// and page, the context menu, and the native side of the script bridge.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cef_client_app.h"
+#include "cef_menu_model.h"
+#include "cef_settings.h"
+#include "cef_v8_handler_ex.h"
+#include "engine_messages.h"
+#include "folders.h"
+#include "load_error.h"
+#include "my_v8_accessor.h"
+#include "script_bridge.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+TEST(EngineSettings, CachePathSitsUnderTheDataFolderAndIsCutAt259) {
+    EXPECT_EQ(CefCachePath(u"/home/u/.config/"), u"/home/u/.config/PelloraExplorer/Webkit/");
+    EXPECT_EQ(CefCachePath(u"/home/u/.config"), u"/home/u/.config/PelloraExplorer/Webkit/");
+    EXPECT_EQ(CefCachePath(u""), u"/PelloraExplorer/Webkit/");
+    const std::u16string longBase = u"/" + std::u16string(300, u'x') + u"/";
+    const std::u16string cut = CefCachePath(longBase);
+    EXPECT_EQ(cut.size(), 259u);
+    EXPECT_EQ(cut, (longBase + u"PelloraExplorer/Webkit/").substr(0, 259));
+}
+
+TEST(EngineSettings, SwitchesCarryTheProgramSettingsAndThePluginSwitches) {
+    const CefSettings settings = ProgramCefSettings(u"/tmp/cfg/");
+    CefCommandLine commandLine;
+    AppendSettingSwitches(settings, commandLine);
+    CCefClientApp(nullptr).OnBeforeCommandLineProcessing(u"renderer", commandLine);
+
+    EXPECT_TRUE(commandLine.HasSwitch(u"no-sandbox"));
+    EXPECT_FALSE(commandLine.HasSwitch(u"single-process"));
+    EXPECT_FALSE(commandLine.HasSwitch(u"ignore-certificate-errors"));
+    EXPECT_EQ(commandLine.GetSwitchValue(u"log-level"), u"2");
+    EXPECT_EQ(commandLine.GetSwitchValue(u"lang"), u"zh-CN");
+    EXPECT_EQ(commandLine.GetSwitchValue(u"ppapi-flash-path"),
+              u"ppflash/28_0_0_137/pepflashplayer.dll");
+    EXPECT_EQ(commandLine.GetSwitchValue(u"ppapi-flash-version"), u"28.0.0.137");
+    EXPECT_EQ(commandLine.ToString(),
+              u"--no-sandbox --log-level=2 --lang=zh-CN "
+              u"--ppapi-flash-path=ppflash/28_0_0_137/pepflashplayer.dll "
+              u"--ppapi-flash-version=28.0.0.137");
+}
+
+// InitCef ran in this test program's main, before the QApplication.
+TEST(EngineSettings, InitCefPreparedTheEnvironmentOfTheEngine) {
+    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    ASSERT_NE(flags, nullptr);
+    EXPECT_THAT(std::string(flags), ::testing::HasSubstr("--ppapi-flash-version=28.0.0.137"));
+    EXPECT_THAT(std::string(flags), ::testing::HasSubstr("--lang=zh-CN"));
+
+    const char* processPath = std::getenv("QTWEBENGINEPROCESS_PATH");
+    ASSERT_NE(processPath, nullptr);
+    EXPECT_EQ(std::u16string(processPath, processPath + std::strlen(processPath)),
+              ExecutablePath());
+
+    // The installation directory ends with "/", so the separator doubles as it did before.
+    const char* comSpec = std::getenv("ComSpec");
+    ASSERT_NE(comSpec, nullptr);
+    const std::u16string expected = ExecutableDirectory() + u"/dummy_cmd.empty";
+    EXPECT_EQ(std::u16string(comSpec, comSpec + std::strlen(comSpec)), expected);
+    EXPECT_NE(expected.find(u"//dummy_cmd.empty"), std::u16string::npos);
+}
+
+TEST(EngineMessages, NumbersAreWmUserBased) {
+    EXPECT_EQ(WM_BROWSER_LOAD_START, 7124u);
+    EXPECT_EQ(WM_BROWSER_LOAD_END, 7125u);
+    EXPECT_EQ(WM_BROWSER_LOADING_STATE, 7126u);
+    EXPECT_EQ(WM_BROWSER_OPEN_NEW_TAB, 7130u);
+    EXPECT_EQ(WM_BROWSER_ADDRESS_CHANGE, 7134u);
+    EXPECT_EQ(WM_BROWSER_TITLE_CHANGE, 7135u);
+    EXPECT_EQ(WM_BROWSER_CREATED, 7136u);
+    EXPECT_EQ(WM_BROWSER_DOWNLOAD, 7144u);
+}
+
+struct LoadErrorCase {
+    int code;
+    std::u16string url;
+    LoadErrorAction action;
+};
+
+TEST(LoadError, ChoiceByCodeAndUrl) {
+    const LoadErrorCase cases[] = {
+        {ERR_ABORTED, u"http://127.0.0.1/", LoadErrorAction::Ignore},
+        {ERR_ABORTED, u"foo://x", LoadErrorAction::Ignore},
+        {ERR_UNKNOWN_URL_SCHEME, u"foo://item/1", LoadErrorAction::OpenExternally},
+        {ERR_UNKNOWN_URL_SCHEME, u"mailto:a@b.c", LoadErrorAction::ShowErrorPage},
+        {ERR_UNKNOWN_URL_SCHEME, u"", LoadErrorAction::ShowErrorPage},
+        {-102, u"http://127.0.0.1:9/", LoadErrorAction::ShowErrorPage},
+        {-202, u"https://127.0.0.1/", LoadErrorAction::ShowErrorPage},
+    };
+    for (const LoadErrorCase& c : cases) {
+        EXPECT_EQ(ChooseLoadErrorAction(c.code, c.url), c.action)
+            << c.code << " " << std::string(c.url.begin(), c.url.end());
+    }
+}
+
+TEST(LoadError, PageShowsUrlTextAndCodeWithMarkupEscaped) {
+    EXPECT_EQ(ErrorPageHtml(u"http://127.0.0.1:9/a?b=1&c=2", u"net::ERR_CONNECTION_REFUSED", -102),
+              u"<html><body bgcolor=\"white\"><h2>Failed to load URL "
+              u"http://127.0.0.1:9/a?b=1&amp;c=2 with error net::ERR_CONNECTION_REFUSED "
+              u"(-102).</h2></body></html>");
+    const std::u16string hostile = ErrorPageHtml(u"http://x/\"><script>alert(1)</script>",
+                                                 u"<img src=x onerror=alert(2)>", -1);
+    EXPECT_EQ(hostile.find(u"<script>"), std::u16string::npos);
+    EXPECT_EQ(hostile.find(u"<img"), std::u16string::npos);
+    EXPECT_NE(hostile.find(u"&lt;script&gt;alert(1)&lt;/script&gt;"), std::u16string::npos);
+}
+
+// The menu as label list; separators show as "-".
+std::vector<std::u16string> Labels(const CefMenuModel& model) {
+    std::vector<std::u16string> labels;
+    for (const CefMenuModel::Item& item : model.items()) {
+        labels.push_back(item.commandId == CefMenuModel::kSeparator ? u"-" : item.label);
+    }
+    return labels;
+}
+
+CefMenuModel ProgramMenu(int typeFlags) {
+    CefContextMenuParams params;
+    params.typeFlags = typeFlags;
+    CefMenuModel model;
+    AppendEngineMenu(params, model);
+    BuildProgramMenu(typeFlags, model);
+    return model;
+}
+
+TEST(ContextMenu, LinkGetsExactlyOpenSeparatorCopyWhateverElseIsSet) {
+    for (int flags :
+         {CM_TYPEFLAG_LINK, CM_TYPEFLAG_PAGE | CM_TYPEFLAG_LINK,
+          CM_TYPEFLAG_PAGE | CM_TYPEFLAG_LINK | CM_TYPEFLAG_EDITABLE | CM_TYPEFLAG_SELECTION}) {
+        const CefMenuModel model = ProgramMenu(flags);
+        EXPECT_THAT(Labels(model), ElementsAre(u"在新标签页中打开(&T)", u"-", u"复制链接地址(&C)"))
+            << flags;
+        EXPECT_EQ(model.items()[0].commandId, MENU_ID_OPEN_IN_NEW_TAB);
+        EXPECT_EQ(model.items()[2].commandId, MENU_ID_COPY_LINK_ADDRESS);
+    }
+}
+
+TEST(ContextMenu, PageIsRelabelledAndGetsReloadStopAndDeveloperTools) {
+    EXPECT_THAT(Labels(ProgramMenu(CM_TYPEFLAG_PAGE)),
+                ElementsAre(u"后退", u"前进", u"-", u"查看源代码", u"-", u"刷新", u"强制刷新",
+                            u"停止加载", u"-", u"开发者工具"));
+}
+
+TEST(ContextMenu, EditableEntriesAreRelabelled) {
+    EXPECT_THAT(
+        Labels(ProgramMenu(CM_TYPEFLAG_EDITABLE)),
+        ElementsAre(u"撤销", u"重做", u"-", u"剪切", u"复制", u"粘贴", u"删除", u"-", u"全选"));
+}
+
+TEST(ContextMenu, PageAndEditableGetBoth) {
+    EXPECT_THAT(Labels(ProgramMenu(CM_TYPEFLAG_PAGE | CM_TYPEFLAG_EDITABLE)),
+                ElementsAre(u"撤销", u"重做", u"-", u"剪切", u"复制", u"粘贴", u"删除", u"-",
+                            u"全选", u"-", u"刷新", u"强制刷新", u"停止加载", u"-", u"开发者工具"));
+}
+
+TEST(ContextMenu, RelabellingLeavesAbsentItemsAbsent) {
+    CefMenuModel model;
+    model.AddItem(MENU_ID_PRINT, u"打印...");
+    BuildProgramMenu(CM_TYPEFLAG_PAGE, model);
+    EXPECT_THAT(Labels(model),
+                ElementsAre(u"打印", u"-", u"刷新", u"强制刷新", u"停止加载", u"-", u"开发者工具"));
+}
+
+class HandlerExecute : public ::testing::Test {
+protected:
+    std::vector<std::u16string> shown;
+    CCEFV8HandlerEx handler{[this](const std::u16string& text, const std::u16string& caption) {
+        EXPECT_EQ(caption, u"jsInvokeCPlusPlus");
+        shown.push_back(text);
+    }};
+};
+
+TEST_F(HandlerExecute, ArgumentCountDecidesBetweenBoxAndTwo) {
+    struct Case {
+        CefV8ValueList arguments;
+        int result;
+        std::vector<std::u16string> shown;
+    };
+    const Case cases[] = {
+        {{std::u16string(u"a"), std::u16string(u"b")}, 0, {u"jsInvokeCPlusPlus(a,b)"}},
+        {{1.0, 2.0}, 0, {u"jsInvokeCPlusPlus(,)"}},
+        {{std::u16string(u"中文"), std::monostate()}, 0, {u"jsInvokeCPlusPlus(中文,)"}},
+        {{}, 2, {}},
+        {{std::u16string(u"a")}, 2, {}},
+        {{std::u16string(u"a"), std::u16string(u"b"), std::u16string(u"c")}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        CefV8Value retval;
+        std::u16string exception;
+        EXPECT_TRUE(handler.Execute(u"jsInvokeCPlusPlus", c.arguments, retval, exception));
+        EXPECT_EQ(retval, CefV8Value(c.result));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(exception.empty());
+    }
+}
+
+TEST_F(HandlerExecute, LongTextIsCutAt511Characters) {
+    CefV8Value retval;
+    std::u16string exception;
+    handler.Execute(u"jsInvokeCPlusPlus", {std::u16string(600, u'x'), std::u16string(u"y")}, retval,
+                    exception);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].size(), 511u);
+    EXPECT_EQ(shown[0].substr(0, 18), u"jsInvokeCPlusPlus(");
+}
+
+TEST_F(HandlerExecute, OtherFunctionsAreNotHandled) {
+    CefV8Value retval;
+    std::u16string exception;
+    EXPECT_FALSE(handler.Execute(u"other", {}, retval, exception));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST(Accessor, KeepsTextRejectsOtherTypesAndIgnoresOtherNames) {
+    MyV8Accessor accessor;
+    CefV8Value value;
+    std::u16string exception;
+    ASSERT_TRUE(accessor.Get(u"myval", value, exception));
+    EXPECT_EQ(value, CefV8Value(std::u16string()));
+
+    EXPECT_TRUE(accessor.Set(u"myval", std::u16string(u"x"), exception));
+    EXPECT_TRUE(exception.empty());
+    EXPECT_TRUE(accessor.Set(u"myval", 5.0, exception));
+    EXPECT_EQ(exception, u"Invalid value type");
+    accessor.Get(u"myval", value, exception);
+    EXPECT_EQ(value, CefV8Value(std::u16string(u"x")));
+
+    EXPECT_FALSE(accessor.Get(u"other", value, exception));
+    EXPECT_FALSE(accessor.Set(u"other", std::u16string(u"y"), exception));
+}
+
+TEST(ExtensionScript, NativeDeclarationsCallTheBridgeAndTheRestStaysAsWritten) {
+    EXPECT_EQ(std::u16string(kAppExtensionCode).size(), 171u);
+    const QString script = ExtensionPageScript(u"v8/app", kAppExtensionCode);
+    EXPECT_FALSE(script.contains(QStringLiteral("native function")));
+    EXPECT_TRUE(script.contains(QStringLiteral(
+        "function jsInvokeCPlusPlus() { return __pelloraNative(\"v8/app\", \"jsInvokeCPlusPlus\", "
+        "arguments); }")));
+    EXPECT_TRUE(script.startsWith(QStringLiteral("var app;if (!app)  app = {};")));
+    EXPECT_TRUE(script.endsWith(QStringLiteral("return jsInvokeCPlusPlus(v1, v2);  };})();")));
+}
+
+}  // namespace

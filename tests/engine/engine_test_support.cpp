@@ -1,0 +1,198 @@
+#include "engine_test_support.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> g_slowReleased{false};
+
+constexpr char kPopupPage[] = R"(<html><head><title>popup</title></head><body>
+<a id="blank" target="_blank" href="/page?title=blank">blank</a>
+<a id="link" href="/page?title=linked">link</a>
+<a id="download" href="/download">download</a>
+</body></html>)";
+
+constexpr char kTitleLaterPage[] = R"(<html><head><title>first</title></head><body>
+<script>window.onload = function () { setTimeout(function () { document.title = 'second'; }, 50); };</script>
+</body></html>)";
+
+class PageServer : public ::testing::Environment {
+public:
+    void SetUp() override {
+        server_.Get("/page", [](const httplib::Request& request, httplib::Response& response) {
+            const std::string title = request.get_param_value("title");
+            response.set_content(
+                "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>",
+                "text/html; charset=utf-8");
+        });
+        server_.Get("/popup", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(kPopupPage, "text/html; charset=utf-8");
+        });
+        server_.Get("/title-later", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(kTitleLaterPage, "text/html; charset=utf-8");
+        });
+        server_.Get("/download", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Content-Disposition", "attachment; filename=\"report.csv\"");
+            response.set_content("a,b\n1,2\n", "text/csv");
+        });
+        server_.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider(
+                "text/html", [](size_t offset, httplib::DataSink& sink) {
+                    sink.write("<html><head><title>slow</title></head><body>", 44);
+                    for (int i = 0; i < 100 && !g_slowReleased; ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    }
+                    sink.write("done</body></html>", 18);
+                    sink.done();
+                    return true;
+                });
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server_.wait_until_ready();
+    }
+    void TearDown() override {
+        g_slowReleased = true;
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    static int port() { return port_; }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    static inline int port_ = 0;
+};
+
+const auto* const g_server = ::testing::AddGlobalTestEnvironment(new PageServer);
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+std::string ServerUrl(const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(PageServer::port()) + path;
+}
+
+std::u16string ServerUrl16(const std::string& path) {
+    const std::string url = ServerUrl(path);
+    return std::u16string(url.begin(), url.end());
+}
+
+void HoldSlowPages() { g_slowReleased = false; }
+
+void ReleaseSlowPages() { g_slowReleased = true; }
+
+int RefusingPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::vector<std::u16string>& ShownMessageBoxes() {
+    static std::vector<std::u16string> shown;
+    return shown;
+}
+
+void RecordMessageBox(const std::u16string& text, const std::u16string& caption) {
+    ShownMessageBoxes().push_back(caption + u"|" + text);
+}
+
+MessageRecorder::MessageRecorder() { Create(nullptr, u"recorder", 0, 0, 0, 0, 10, 10); }
+
+MessageRecorder::~MessageRecorder() = default;
+
+LRESULT MessageRecorder::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    RecordedMessage recorded;
+    recorded.message = uMsg;
+    recorded.wParam = wParam;
+    switch (uMsg) {
+        case WM_BROWSER_LOAD_START:
+        case WM_BROWSER_LOAD_END:
+        case WM_BROWSER_OPEN_NEW_TAB:
+        case WM_BROWSER_ADDRESS_CHANGE:
+        case WM_BROWSER_TITLE_CHANGE: {
+            std::unique_ptr<CefString> text(reinterpret_cast<CefString*>(lParam));
+            recorded.text = *text;
+            break;
+        }
+        case WM_BROWSER_LOADING_STATE: {
+            std::unique_ptr<BrowserLoadingState> state(
+                reinterpret_cast<BrowserLoadingState*>(lParam));
+            recorded.state = *state;
+            break;
+        }
+        case WM_BROWSER_DOWNLOAD: {
+            std::unique_ptr<std::u16string> name(reinterpret_cast<std::u16string*>(wParam));
+            std::unique_ptr<std::u16string> url(reinterpret_cast<std::u16string*>(lParam));
+            recorded.name = *name;
+            recorded.text = *url;
+            recorded.wParam = 0;
+            break;
+        }
+        case WM_BROWSER_CREATED:
+            break;
+        default:
+            return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    }
+    messages_.push_back(recorded);
+    return 0;
+}
+
+std::vector<RecordedMessage> MessageRecorder::Of(UINT message) const {
+    std::vector<RecordedMessage> found;
+    for (const RecordedMessage& m : messages_) {
+        if (m.message == message) found.push_back(m);
+    }
+    return found;
+}
+
+std::vector<RecordedMessage> MessageRecorder::OfBrowser(int browserId) const {
+    std::vector<RecordedMessage> found;
+    for (const RecordedMessage& m : messages_) {
+        if (m.message != WM_BROWSER_OPEN_NEW_TAB && m.message != WM_BROWSER_DOWNLOAD &&
+            static_cast<int>(m.wParam) == browserId) {
+            found.push_back(m);
+        }
+    }
+    return found;
+}
+
+bool MessageRecorder::Has(UINT message,
+                          const std::function<bool(const RecordedMessage&)>& match) const {
+    for (const RecordedMessage& m : messages_) {
+        if (m.message == message && (!match || match(m))) return true;
+    }
+    return false;
+}
+
+std::unique_ptr<QWidget> MakeHostWidget() {
+    auto host = std::make_unique<QWidget>();
+    host->resize(800, 600);
+    host->show();
+    return host;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// What the engine tests share: the loopback page server, a window that records the engine's
+// messages, the message boxes the script bridge showed, and bounded waiting on events.
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_messages.h"
+#include "window_wnd.h"
+
+// Runs the UI thread's events until done() holds; false when the bound passed first.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
+
+// "http://127.0.0.1:<port>" + path of the page server (started once for the program).
+std::string ServerUrl(const std::string& path);
+std::u16string ServerUrl16(const std::string& path);
+// "/slow" sends its head at once and its end only when released (or after five seconds).
+void HoldSlowPages();
+void ReleaseSlowPages();
+// A loopback port on which nothing listens.
+int RefusingPort();
+
+// Texts shown through the script bridge's message box, in order.
+std::vector<std::u16string>& ShownMessageBoxes();
+void RecordMessageBox(const std::u16string& text, const std::u16string& caption);
+
+struct RecordedMessage {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    std::u16string text;  // the CefString payload, or the URL of a download
+    std::u16string name;  // the suggested name of a download
+    BrowserLoadingState state;
+};
+
+// A hidden toolkit window that takes the engine's messages, copies and frees their payloads.
+class MessageRecorder : public CWindowWnd {
+public:
+    MessageRecorder();
+    ~MessageRecorder() override;
+
+    const std::vector<RecordedMessage>& messages() const { return messages_; }
+    // The messages of one kind, or of one browser (wParam), in arrival order.
+    std::vector<RecordedMessage> Of(UINT message) const;
+    std::vector<RecordedMessage> OfBrowser(int browserId) const;
+    bool Has(UINT message, const std::function<bool(const RecordedMessage&)>& match = {}) const;
+    void Clear() { messages_.clear(); }
+
+protected:
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    std::u16string GetWindowClassName() const override { return u"EngineTestRecorder"; }
+
+private:
+    std::vector<RecordedMessage> messages_;
+};
+
+// A shown top-level widget to parent browsers to.
+std::unique_ptr<QWidget> MakeHostWidget();
