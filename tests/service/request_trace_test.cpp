@@ -4,10 +4,10 @@
 
 #include <regex>
 
+#include "../support/temp_dir.h"
 #include "files.h"
 #include "text_utils.h"
 #include "thread_id.h"
-#include "../support/temp_dir.h"
 
 namespace {
 
@@ -34,8 +34,9 @@ TEST_F(RequestTraceTest, LinesCarryTimeThreadAndMessage) {
     Trace(u"POST http://127.0.0.1/x");
     Trace(u"中");
     std::string expectedId = WideToAnsi(FormatText(u"%X", CurrentThreadId()));
-    std::regex shape("\\d\\d:\\d\\d:\\d\\d \\[" + expectedId + "\\] POST http://127\\.0\\.0\\.1/x\r\n" +
-                     "\\d\\d:\\d\\d:\\d\\d \\[" + expectedId + "\\] \xe4\xb8\xad\r\n");
+    std::regex shape("\\d\\d:\\d\\d:\\d\\d \\[" + expectedId +
+                     "\\] POST http://127\\.0\\.0\\.1/x\r\n" + "\\d\\d:\\d\\d:\\d\\d \\[" +
+                     expectedId + "\\] \xe4\xb8\xad\r\n");
     std::string trace = ReadWholeFile(TracePath()).value_or("");
     EXPECT_TRUE(std::regex_match(trace, shape)) << trace;
 }
