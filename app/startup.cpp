@@ -1,11 +1,13 @@
 #include "startup.h"
 
+#include "account_state.h"
 #include "app_state.h"
 #include "config.h"
 #include "files.h"
 #include "folders.h"
 #include "logger.h"
 #include "request_trace.h"
+#include "service_endpoints.h"
 #include "service_settings.h"
 #include "text_utils.h"
 #include "version.h"
@@ -33,6 +35,7 @@ void PrepareDirectories() {
     g_strTempDir = g_strDataDir + u"temp/";
     g_strCacheDir = g_strDataDir + u"cached/";
     g_strLogDir = g_strDataDir + u"log/";
+    SetAlimamaMemberId(0);
     if (!PathExists(g_strTempDir)) CreateDirectory(g_strTempDir);
 }
 
@@ -46,6 +49,7 @@ void LoadConfiguration() {
     SetConfigPath(g_strDataDir);
     LoadAccount();
     ServiceSettings settings = LoadServiceSettings();
+    SetServiceEndpoints(settings.session, settings.api, settings.apiFallback);
     SetTraceDirectory(g_strLogDir);
     SetDebugMode(settings.debugMode);
 }
