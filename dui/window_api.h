@@ -1,0 +1,39 @@
+#pragma once
+// Window messages between threads and processes, timers and focus, by window handle.
+// Every function may be called on any thread unless it says otherwise; windows themselves
+// live on the UI thread (the thread that created the application object).
+#include <functional>
+#include <string>
+
+#include "win_types.h"
+#include "window_messages.h"
+
+// Queues the message for the window's UI thread; messages posted to one window arrive in the
+// order they were posted. False when the window does not exist (any payload is then lost).
+bool PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+// Runs the window's handler and returns its result: directly on the UI thread, otherwise
+// waits until the UI thread has run it. 0 when the window does not exist or goes away first.
+// A window found in another process gets the message there; its arguments travel as numbers.
+LRESULT SendMessage(HWND hWnd, UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+bool IsWindow(HWND hWnd);
+// Ends every modal loop of the UI thread with the given code; a loop started later ends at once.
+void PostQuitMessage(int exitCode);
+
+// WM_TIMER with the id every elapse milliseconds until killed; the same id again restarts it.
+// UI thread only. Returns the id, or 0 when the window does not exist.
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapseMs);
+bool KillTimer(HWND hWnd, UINT_PTR id);
+
+// The first live top-level window created with this class name by this user, in this process
+// or another one; null when there is none.
+HWND FindWindow(const std::u16string& className);
+
+// UI thread only.
+HWND GetForegroundWindow();
+// The window holding the keyboard focus (its own surface or a widget inside it); null if none.
+HWND GetFocus();
+HWND SetFocus(HWND hWnd);
+
+bool IsUiThread();
+// Runs the task on the UI thread after the events already queued.
+void RunOnUiThread(std::function<void()> task);
