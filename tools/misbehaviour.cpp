@@ -30,6 +30,23 @@ void Truncate(httplib::Response& res) {
     });
 }
 
+// Fields split at their first "=" (httplib's own parser cuts a value like "sid=1; Path=/").
+httplib::Params ParseForm(const std::string& body) {
+    httplib::Params params;
+    std::size_t start = 0;
+    while (start < body.size()) {
+        std::size_t end = std::min(body.find('&', start), body.size());
+        std::string field = body.substr(start, end - start);
+        std::size_t equals = field.find('=');
+        if (equals != std::string::npos) {
+            params.emplace(httplib::detail::decode_url(field.substr(0, equals), true),
+                           httplib::detail::decode_url(field.substr(equals + 1), true));
+        }
+        start = end + 1;
+    }
+    return params;
+}
+
 void Shape(const MisbehaviourRule& rule, httplib::Response& res) {
     for (const std::string& cookie : rule.cookies) res.headers.emplace("Set-Cookie", cookie);
     if (!rule.redirect.empty()) {
@@ -107,14 +124,15 @@ httplib::Server::Handler Misbehaviour::Guard(httplib::Server::Handler route) {
 void RegisterMisbehaviourRoutes(httplib::Server& server, Misbehaviour& misbehaviour) {
     server.Post("/_control/misbehave",
                 [&misbehaviour](const httplib::Request& req, httplib::Response& res) {
-                    std::string path = req.get_param_value("path");
-                    std::optional<MisbehaviourRule> rule = MisbehaviourRule::FromParams(req.params);
-                    if (path.empty() || path[0] != '/' || !rule) {
+                    httplib::Params params = ParseForm(req.body);
+                    auto path = params.find("path");
+                    std::optional<MisbehaviourRule> rule = MisbehaviourRule::FromParams(params);
+                    if (path == params.end() || path->second.rfind('/', 0) != 0 || !rule) {
                         res.status = 400;
                         res.set_content("bad rule\n", "text/plain");
                         return;
                     }
-                    misbehaviour.Set(path, *rule);
+                    misbehaviour.Set(path->second, *rule);
                     res.set_content("ok\n", "text/plain");
                 });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The test controls: how a test makes a route of the stand-in misbehave. A rule belongs to
-// one exact request path and is set with POST /_control/misbehave (form or query fields):
+// one exact request path and is set with POST /_control/misbehave (form fields):
 //   path=/v1/get-item-info   the path the rule applies to (required)
 //   status=502               answer with this HTTP status
 //   body=...                 answer with this body instead of the route's

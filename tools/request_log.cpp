@@ -15,14 +15,19 @@ bool IsControl(const std::string& path) { return path.rfind("/_control/", 0) == 
 
 }  // namespace
 
-void RequestLog::Add(const httplib::Request& req, const httplib::Response& res) {
+void RequestLog::Print(const httplib::Request& req, const httplib::Response& res) {
     std::string shown = req.body.substr(0, kMaxPrintedBody);
     std::printf("%s %s %d %s\n", req.method.c_str(), req.path.c_str(), res.status, shown.c_str());
     std::fflush(stdout);
+}
+
+void RequestLog::Record(const httplib::Request& req, const httplib::Response& res) {
     if (IsControl(req.path)) return;
+    // A route that sets no status answers 200.
+    int status = res.status == -1 ? 200 : res.status;
     std::lock_guard<std::mutex> lock(lock_);
     if (entries_.size() == kMaxEntries) entries_.pop_front();
-    entries_.push_back(LoggedRequest{req.method, req.path, res.status, req.body});
+    entries_.push_back(LoggedRequest{req.method, req.path, status, req.body});
 }
 
 void RequestLog::Clear() {

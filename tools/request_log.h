@@ -1,7 +1,9 @@
 #pragma once
-// Every request the stand-in receives: one line on standard output each, and the latest
-// ones in memory for tests (GET /_control/requests answers them as a JSON array of
-// {"method", "path", "status", "body"}; POST /_control/reset empties it).
+// Every request the stand-in receives: one line on standard output each (Print, once the
+// answer is out), and the latest ones in memory for tests (Record, before the answer leaves,
+// so that a client that has its answer finds its request logged). GET /_control/requests
+// answers them as a JSON array of {"method", "path", "status", "body"}; POST /_control/reset
+// empties it.
 #include <httplib.h>
 
 #include <deque>
@@ -17,7 +19,8 @@ struct LoggedRequest {
 
 class RequestLog {
 public:
-    void Add(const httplib::Request& req, const httplib::Response& res);
+    static void Print(const httplib::Request& req, const httplib::Response& res);
+    void Record(const httplib::Request& req, const httplib::Response& res);
     void Clear();
     std::string ToJson() const;
 

@@ -5,8 +5,7 @@
 #include "update_routes.h"
 
 StandIn::StandIn() {
-    server_.set_logger(
-        [this](const httplib::Request& req, const httplib::Response& res) { log_.Add(req, res); });
+    server_.set_logger(RequestLog::Print);
     RegisterMisbehaviourRoutes(server_, misbehaviour_);
     RegisterRequestLogRoutes(server_, log_);
     server_.Post("/_control/reset", [this](const httplib::Request&, httplib::Response& res) {
@@ -15,7 +14,7 @@ StandIn::StandIn() {
         res.set_content("ok\n", "text/plain");
     });
 
-    RouteTable routes(server_, misbehaviour_);
+    RouteTable routes(server_, misbehaviour_, log_);
     RegisterAffiliateRoutes(routes);
     RegisterUpdateRoutes(routes);
     // Last, so that a rule can also be set for a path no group serves.
