@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "browser_stopper.h"
+#include "process_launch.h"
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// Waits up to ten seconds for the file to appear.
+bool AppearsInTime(const fs::path& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A long sleeper started from a copy of sleep(1) under the browser's name.
+pid_t StartFakeBrowser(const fs::path& dir) {
+    const fs::path program = dir / "PelloraExplorer";
+    fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+    const std::string path = program.string();
+    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("30"), nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
+    return pid;
+}
+
+TEST(DeferredCopyTest, CopiesTheWholeTreeLaterAcrossBlanksAndQuotes) {
+    TempDir root;
+    const fs::path unpack = root.path() / "Up Zip 'dir'";
+    const fs::path install = root.path() / "install dir";
+    fs::create_directories(unpack / "res/skin");
+    fs::create_directories(unpack / "plugins/empty");
+    fs::create_directories(install);
+    std::ofstream(unpack / "res/skin/a.txt") << "new";
+    std::ofstream(unpack / "Update") << "updater";
+    std::ofstream(install / "Update") << "old";
+
+    const std::u16string command =
+        DeferredCopyCommand(U16(unpack.string()), U16(install.string() + "/"));
+    ASSERT_TRUE(
+        RunDelayedCommand(command + u" && touch " + U16((root.path() / "done").string()), 1));
+    ASSERT_TRUE(AppearsInTime(root.path() / "done"));
+    EXPECT_TRUE(fs::is_directory(install / "plugins/empty"));
+    std::ifstream updater(install / "Update");
+    std::string text;
+    std::getline(updater, text);
+    EXPECT_EQ(text, "updater");
+    EXPECT_TRUE(fs::exists(install / "res/skin/a.txt"));
+}
+
+TEST(ShellQuoteTest, QuotesEveryCharacterLiterally) {
+    EXPECT_EQ(ShellQuote(u"a b"), u"'a b'");
+    EXPECT_EQ(ShellQuote(u"it's $HOME"), u"'it'\\''s $HOME'");
+}
+
+TEST(OpenPackageTest, ScriptPackageIsMadeExecutableAndStarted) {
+    TempDir dir;
+    const fs::path script = dir.path() / "setup.sh";
+    std::ofstream(script) << "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n";
+    fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(OpenPackage(U16(script.string())));
+    EXPECT_TRUE(AppearsInTime(dir.path() / "ran"));
+}
+
+TEST(StopBrowserTest, ClosesLoginThenFrameThenKillsWhatIsLeft) {
+    TempDir dir;
+    const pid_t browser = StartFakeBrowser(dir.path());
+    std::vector<std::u16string> closed;
+    StopBrowser([&closed](const std::u16string& className) { closed.push_back(className); });
+    EXPECT_EQ(closed,
+              (std::vector<std::u16string>{u"PelloraExplorerLogin", u"PelloraExplorerFrame"}));
+    int status = 0;
+    ASSERT_EQ(waitpid(browser, &status, 0), browser);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+TEST(KillProcessesNamedTest, SparesOtherNames) {
+    TempDir dir;
+    const pid_t browser = StartFakeBrowser(dir.path());
+    EXPECT_EQ(KillProcessesNamed("PelloraExplorerX"), 0);
+    EXPECT_EQ(kill(browser, 0), 0);
+    EXPECT_EQ(KillProcessesNamed("PelloraExplorer"), 1);
+    int status = 0;
+    waitpid(browser, &status, 0);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "stand_in_process.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <stdexcept>
+
+extern char** environ;
+
+StandInProcess::StandInProcess() {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string program = std::string(PELLORA_BIN_DIR) + "/PelloraStandIn";
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--port"),
+                    const_cast<char*>("0"), nullptr};
+    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) throw std::runtime_error("cannot start " + program);
+
+    // The first line names the port: "PelloraStandIn listening on 127.0.0.1:<port>". The
+    // rest is drained until the process ends, so that its request lines never block it.
+    std::promise<std::string> firstLine;
+    std::future<std::string> line = firstLine.get_future();
+    drain_ = std::thread([fd = out[0], firstLine = std::move(firstLine)]() mutable {
+        std::string text;
+        bool told = false;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (!told && text.find('\n') != std::string::npos) {
+                firstLine.set_value(text.substr(0, text.find('\n')));
+                told = true;
+            }
+        }
+        if (!told) firstLine.set_value(text);
+        close(fd);
+    });
+    const bool started = line.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const std::string first = started ? line.get() : std::string();
+    const std::size_t colon = first.rfind(':');
+    if (colon == std::string::npos) {
+        Stop();
+        throw std::runtime_error("stand-in did not start");
+    }
+    port_ = std::stoi(first.substr(colon + 1));
+}
+
+StandInProcess::~StandInProcess() { Stop(); }
+
+void StandInProcess::Stop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    if (drain_.joinable()) drain_.join();
+}
+
+std::u16string StandInProcess::HostText() const {
+    std::string text = "127.0.0.1:" + std::to_string(port_);
+    return std::u16string(text.begin(), text.end());
+}
+
+bool StandInProcess::Misbehave(const std::string& form) {
+    httplib::Client client("127.0.0.1", port_);
+    auto res = client.Post("/_control/misbehave", form, "application/x-www-form-urlencoded");
+    return res && res->status == 200;
+}
+
+void StandInProcess::Reset() {
+    httplib::Client client("127.0.0.1", port_);
+    client.Post("/_control/reset");
+}
+
+std::string StandInProcess::Requests() {
+    httplib::Client client("127.0.0.1", port_);
+    auto res = client.Get("/_control/requests");
+    return res ? res->body : std::string();
+}

@@ -1,0 +1,114 @@
+#include "installer.h"
+
+#include <filesystem>
+#include <thread>
+
+#include "clock.h"
+#include "codepage.h"
+#include "download_file.h"
+#include "files.h"
+#include "text_convert.h"
+#include "unzip_package.h"
+#include "zip_reader.h"
+
+namespace {
+
+constexpr int kProgressStep = 5;
+constexpr uint32_t kSuccessGreen = 0x0037BA0C;
+
+std::u16string ExtensionOf(const std::u16string& path) {
+    std::size_t dot = path.rfind(u'.');
+    std::u16string extension = dot == std::u16string::npos ? u"" : path.substr(dot);
+    for (char16_t& c : extension) {
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    }
+    return extension;
+}
+
+// Ignores failures: the deferred copy repeats every copy after the updater has ended.
+void CopyFile(const std::u16string& source, const std::u16string& target) {
+    std::error_code ignored;
+    std::filesystem::copy_file(ToNativePath(source), ToNativePath(target),
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
+}  // namespace
+
+std::u16string PackageFileName(std::u16string_view url) {
+    std::u16string_view rest = url.substr(0, url.find_first_of(u"?#"));
+    std::size_t slash = rest.rfind(u'/');
+    return std::u16string(slash == std::u16string_view::npos ? rest : rest.substr(slash + 1));
+}
+
+void CopyUnpackedEntries(const UpdateSession& session, const std::u16string& unpackDir,
+                         IUpdateView& view) {
+    for (const UnzipEntry& entry : session.entries) {
+        std::u16string name = entry.name;
+        for (char16_t& c : name) {
+            if (c == u'\\') c = u'/';
+        }
+        const std::u16string source = unpackDir + name;
+        if (!PathExists(source)) {
+            view.AppendLog(FormatW(u"%s 文件不存在", entry.name));
+            continue;
+        }
+        view.AppendLog(FormatW(u"%s %s", entry.name, entry.status));
+        if (name.empty()) continue;
+        const std::u16string target = session.installDir + name;
+        const std::size_t slash = name.rfind(u'/');
+        if (slash != std::u16string::npos && slash > 0) {
+            const std::u16string directory = session.installDir + name.substr(0, slash);
+            if (!PathExists(directory)) CreateDirectory(directory);
+        }
+        CopyFile(source, target);
+        view.AppendLog(FormatW(u"复制%s\n到 %s", source, target));
+    }
+}
+
+bool DownloadAndInstall(UpdateSession& session, IUpdateView& view, const InstallActions& actions) {
+    view.SetTip(u"正在下载新版本文件...");
+    const std::u16string packagePath =
+        FormatW(u"%s%s", session.tempDir, PackageFileName(session.downloadUrl));
+    if (!DownloadFile(session.downloadUrl, packagePath, kProgressStep,
+                      [&view](int percent) { view.SetProgress(percent); })) {
+        view.SetTip(u"下载更新文件失败");
+        return false;
+    }
+
+    view.SetTip(u"正在更新，请稍等...");
+    actions.stopBrowser();
+    std::this_thread::sleep_for(actions.settle);
+
+    if (ExtensionOf(packagePath) != u".zip") {
+        view.SetTip(u"准备打开更新程序");
+        actions.openPackage(packagePath);
+        view.Close();
+        return true;
+    }
+
+    const std::u16string unpackDir =
+        FormatW(u"%sUpZip_Update_%ld/", session.tempDir, static_cast<long>(GetTickCount() % 10000));
+    view.SetUnpackDirectory(unpackDir);
+    CreateDirectory(unpackDir);
+
+    view.SetTip(u"准备解压更新包");
+    view.AppendLog(u"解压：" + packagePath);
+    view.AppendLog(u"到：" + unpackDir);
+    const int rc = UnZip(packagePath, unpackDir, u"", session, view);
+    if (rc != kZipOk) {
+        view.SetTip(u"解压更新包错误：" + (rc == kZipNotOpenable
+                                               ? std::u16string(u"打开ZIP文件错误")
+                                               : FormatZipMessage(rc)));
+        return true;
+    }
+
+    view.AppendLog(FormatW(u"从更新包中解压出文件%d个", static_cast<int>(session.entries.size())));
+    view.AppendLog(u"准备复制文件：");
+    CopyUnpackedEntries(session, unpackDir, view);
+
+    view.SetStartButtonText(u"更新成功！");
+    view.SetTipColor(kSuccessGreen);
+    view.SetTip(u"已经更新完成！请关闭本窗口，重新打开Pellora浏览器！");
+    view.AppendLog(u"\r\n更新完成，请关闭本窗口，重新打开Pellora浏览器！");
+    return true;
+}

@@ -1,0 +1,36 @@
+#include "unzip_package.h"
+
+#include "text_convert.h"
+#include "zip_reader.h"
+
+int UnZip(std::u16string_view archivePath, std::u16string_view targetDir,
+          std::u16string_view password, UpdateSession& session, IUpdateView& view) {
+    PrintDiag(FormatW(u"UnZip:%s\n", archivePath));
+    PrintDiag(FormatW(u"To Dir:%s\n", targetDir));
+    CZipReader zip(archivePath, WideToAnsi(password));
+    if (!zip.IsOpen()) return kZipNotOpenable;
+    if (int rc = zip.SetBaseDirectory(targetDir); rc != kZipOk) return rc;
+    int count = 0;
+    if (int rc = zip.GetItemCount(&count); rc != kZipOk) return rc;
+
+    for (int i = 0; i < count; ++i) {
+        ZipItemInfo info;
+        if (int rc = zip.GetItem(i, &info); rc != kZipOk) return rc;
+        const int rc = zip.UnzipItem(i, info.name);
+        UnzipEntry entry{info.name, u"解压完成"};
+        if (rc == kZipUnsafeName || rc == kZipLinkItem) {
+            view.AppendLog(
+                FormatW(u"拒绝解压 %s：%s", info.name,
+                        rc == kZipLinkItem ? u"更新包不应含有链接文件" : u"路径超出解压目录"));
+            continue;
+        }
+        if (rc == kZipFlate && info.uncompressedSize == 0) {
+            entry.status =
+                FormatW(u"UnzipItem %s %d error: ", info.name, 0) + FormatZipMessage(rc) + u"\r\n";
+        } else if (rc != kZipOk) {
+            return rc;
+        }
+        session.entries.push_back(std::move(entry));
+    }
+    return kZipOk;
+}

@@ -1,0 +1,55 @@
+#include "update_check.h"
+
+#include <rapidjson/document.h>
+
+#include "clock.h"
+#include "diag.h"
+#include "http_client.h"
+#include "text_convert.h"
+
+namespace {
+
+bool IsString(const rapidjson::Document& doc, const char* name) {
+    return doc.HasMember(name) && doc[name].IsString();
+}
+
+}  // namespace
+
+bool CheckUpdate(UpdateSession& session, IUpdateView& view) {
+    view.SetTip(u"正在检测是否有更新版本...");
+    const std::u16string url =
+        FormatW(u"%s?v=%s&t=%ld", session.serverHost + u"/pellora-explorer", session.currentVersion,
+                static_cast<int32_t>(GetTickCount()));
+    DiagPrint("CheckUpdate-url:%s\n", WideToAnsi(url).c_str());
+
+    HttpReply reply;
+    if (!HttpGet(url, u"", u"", &reply)) {
+        view.SetTip(u"网络错误，无法连接Pellora服务器，请稍候再试！");
+        return false;
+    }
+    DiagPrint("CheckUpdate:%s\n", reply.body.c_str());
+
+    rapidjson::Document doc;
+    doc.Parse(reply.body.c_str());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("status") ||
+        !doc["status"].IsInt()) {
+        view.SetTip(u"网络错误，查询更新返回Json数据异常，请稍候再试！");
+        return false;
+    }
+    const int status = doc["status"].GetInt();
+    if (status == 200) {
+        view.SetTip(u"当前版本已经是最新的了！");
+        view.AppendLog(u"当前版本已经是最新的了！");
+        return false;
+    }
+    if (status != 201) return false;
+    if (!IsString(doc, "text") || !IsString(doc, "downurl")) {
+        view.SetTip(u"服务器返回数据未包含任何更新信息，请稍候再试！");
+        return false;
+    }
+    session.downloadUrl = AnsiToWide(doc["downurl"].GetString());
+    view.AppendLog(AnsiToWide(doc["text"].GetString()) + u"\r\n");
+    view.SetTip(u"发现新版本，请更新！");
+    view.SetStartButtonText(u"立即更新");
+    return true;
+}
