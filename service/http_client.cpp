@@ -87,16 +87,45 @@ size_t AppendToString(char* data, size_t size, size_t count, void* target) noexc
     }
 }
 
-struct DownloadSink {
-    CFile file;
-    uint64_t written = 0;
+// Gathers the chunks libcurl hands over (16 KiB at most) and writes them in large blocks:
+// a write per chunk costs more than receiving it.
+class DownloadSink {
+public:
+    explicit DownloadSink(std::u16string_view path) : file_(path, CFile::Mode::CreateAlways) {}
+
+    bool IsOpen() const { return file_.IsOpen(); }
+    uint64_t received() const { return received_; }
+
+    bool Append(const char* data, size_t size) {
+        if (buffer_.size() + size > kBlockSize && !WriteBuffer()) return false;
+        buffer_.append(data, size);
+        received_ += size;
+        return true;
+    }
+    // Everything received so far reaches the file.
+    bool Flush() { return WriteBuffer() && file_.Flush(); }
+
+private:
+    static constexpr size_t kBlockSize = 1 << 20;
+
+    bool WriteBuffer() {
+        bool ok = buffer_.empty() || file_.Write(buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
+
+    CFile file_;
+    std::string buffer_;
+    uint64_t received_ = 0;
 };
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* target) noexcept {
     auto* sink = static_cast<DownloadSink*>(target);
-    if (!sink || !sink->file.IsOpen() || !sink->file.Write(data, size * count)) return 0;
-    sink->written += size * count;
-    return size * count;
+    try {
+        return sink && sink->Append(data, size * count) ? size * count : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
 struct ProgressTarget {
@@ -251,8 +280,8 @@ bool CHttpClient::Download(std::u16string_view url, std::u16string_view filePath
                            std::u16string_view cookie) {
     if (url.empty() || filePath.empty()) return false;
     std::u16string fullUrl = WithScheme(url);
-    DownloadSink sink{CFile(filePath, CFile::Mode::CreateAlways)};
-    if (!sink.file.IsOpen()) return false;
+    DownloadSink sink(filePath);
+    if (!sink.IsOpen()) return false;
 
     Trace(u"本次Download请求地址：" + fullUrl);
     std::string ansiUrl = WideToAnsi(fullUrl);
@@ -277,9 +306,9 @@ bool CHttpClient::Download(std::u16string_view url, std::u16string_view filePath
     }
 
     CURLcode result = curl_easy_perform(h);
-    // Bytes still buffered must reach the disk before the download counts as done.
-    bool flushed = sink.file.Flush();
-    bool ok = result == CURLE_OK && ResponseCode(h) < 400 && sink.written > 0 && flushed;
+    // A failed download keeps what arrived; a finished one counts only once it is on disk.
+    bool flushed = sink.Flush();
+    bool ok = result == CURLE_OK && ResponseCode(h) < 400 && sink.received() > 0 && flushed;
     if (!ok) Trace(u"本次Download请求失败：" + AnsiToWide(curl_easy_strerror(result)));
     OutputDebugString(u"本次Download请求完成");
     Trace(u"本次Download请求完成");

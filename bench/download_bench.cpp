@@ -1,0 +1,100 @@
+// Downloads a 1 GiB file from 127.0.0.1 with CHttpClient::Download and with the curl
+// program, in turns, and compares throughput; also reports this process's peak memory.
+// Run by hand: build/bin/ServiceDownloadBench
+#include <httplib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "bench_support.h"
+#include "codepage.h"
+#include "http_client.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uintmax_t kFileSize = 1024ull * 1024 * 1024;
+constexpr int kRounds = 3;
+
+void MakeFile(const fs::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((i * 131) >> 3);
+    for (std::uintmax_t written = 0; written < kFileSize; written += block.size()) {
+        block[0] = static_cast<char>(written >> 20);
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+}
+
+// Streams the file from disk, so that the server holds only one chunk at a time.
+void ServeFile(httplib::Server& server, const fs::path& path) {
+    server.Get("/big.bin", [path](const httplib::Request&, httplib::Response& res) {
+        auto in = std::make_shared<std::ifstream>(path, std::ios::binary);
+        res.set_content_provider(
+            kFileSize, "application/octet-stream",
+            [in](size_t offset, size_t length, httplib::DataSink& sink) {
+                std::vector<char> chunk(std::min<size_t>(length, 256 * 1024));
+                in->seekg(static_cast<std::streamoff>(offset));
+                in->read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                return sink.write(chunk.data(), static_cast<size_t>(in->gcount()));
+            });
+    });
+}
+
+double MiBPerSecond(double seconds) { return kFileSize / 1048576.0 / seconds; }
+
+}  // namespace
+
+int main() {
+    fs::path dir = fs::temp_directory_path() / ("pellora-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::printf("writing %s ...\n", (dir / "big.bin").c_str());
+    MakeFile(dir / "big.bin");
+
+    httplib::Server server;
+    ServeFile(server, dir / "big.bin");
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&server] { server.listen_after_bind(); });
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
+    fs::path target = dir / "copy.bin";
+
+    double bestClient = 1e9, bestCurl = 1e9;
+    bool allOk = true;
+    for (int round = 0; round < kRounds; ++round) {
+        // Each run starts with the previous copy written back, so neither pays for the other.
+        sync();
+        double curlSeconds = SecondsFor([&] {
+            allOk &= RunProgram({"curl", "-s", "-o", target.string(), url});
+        });
+        allOk &= fs::file_size(target) == kFileSize;
+        fs::remove(target);
+        sync();
+        double clientSeconds = SecondsFor([&] {
+            allOk &= CHttpClient().Download(FromNativePath(url), FromNativePath(target.string()), 0,
+                                            u"", u"");
+        });
+        allOk &= fs::file_size(target) == kFileSize;
+        fs::remove(target);
+        std::printf("round %d: curl %.0f MiB/s, Download %.0f MiB/s\n", round + 1,
+                    MiBPerSecond(curlSeconds), MiBPerSecond(clientSeconds));
+        bestCurl = std::min(bestCurl, curlSeconds);
+        bestClient = std::min(bestClient, clientSeconds);
+    }
+    server.stop();
+    serving.join();
+    fs::remove_all(dir);
+
+    double ratio = MiBPerSecond(bestClient) / MiBPerSecond(bestCurl);
+    double peak = PeakMemoryMiB();
+    std::printf("best: curl %.0f MiB/s, Download %.0f MiB/s, ratio %.2f (goal >= 0.90)\n",
+                MiBPerSecond(bestCurl), MiBPerSecond(bestClient), ratio);
+    std::printf("peak memory of this process (server included): %.1f MiB (goal < 64)\n", peak);
+    bool met = allOk && ratio >= 0.9 && peak < 64;
+    std::printf("%s\n", !allOk ? "a download failed" : met ? "goals met" : "goals missed");
+    return met ? 0 : 1;
+}
