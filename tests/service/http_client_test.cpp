@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "../support/temp_dir.h"
 #include "codepage.h"
 #include "files.h"
 #include "loopback.h"
@@ -278,7 +279,7 @@ int RecordProgress(void* data, double total, double now, double, double) {
 
 TEST(HttpClientDownload, WritesALargeFileAndReportsProgress) {
     TempDir dir;
-    std::u16string file = dir.path() + u"large.bin";
+    std::u16string file = dir.wide() + u"large.bin";
     ProgressLog progress;
     CHttpClient client;
     client.SetProgressFunction(RecordProgress, &progress);
@@ -299,7 +300,7 @@ TEST(HttpClientDownload, TheProgressFunctionCanStopIt) {
     progress.stopOnData = true;
     CHttpClient client;
     client.SetProgressFunction(RecordProgress, &progress);
-    EXPECT_FALSE(client.Download(Url(u"/large"), dir.path() + u"stopped.bin", 0, u"", u""));
+    EXPECT_FALSE(client.Download(Url(u"/large"), dir.wide() + u"stopped.bin", 0, u"", u""));
     EXPECT_LT(progress.lastNow, static_cast<double>(kLargeSize));
 }
 
@@ -310,13 +311,13 @@ TEST(HttpClientDownload, FailsForErrorsEmptyResourcesAndBadTargets) {
         std::u16string file;
         bool fileLeft;
     } rows[] = {
-        {Url(u"/missing"), dir.path() + u"missing.html", true},  // 404: the error page stays
-        {Url(u"/empty"), dir.path() + u"empty.bin", true},       // 200 with nothing in it
-        {Url(u"/truncated"), dir.path() + u"cut.bin", true},     // connection closed mid-body
-        {ClosedUrl(), dir.path() + u"refused.bin", true},
-        {Url(u"/large"), dir.path() + u"no/such/dir.bin", false},
+        {Url(u"/missing"), dir.wide() + u"missing.html", true},  // 404: the error page stays
+        {Url(u"/empty"), dir.wide() + u"empty.bin", true},       // 200 with nothing in it
+        {Url(u"/truncated"), dir.wide() + u"cut.bin", true},     // connection closed mid-body
+        {ClosedUrl(), dir.wide() + u"refused.bin", true},
+        {Url(u"/large"), dir.wide() + u"no/such/dir.bin", false},
         {Url(u"/large"), u"", false},
-        {u"", dir.path() + u"no-url.bin", false},
+        {u"", dir.wide() + u"no-url.bin", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(WideToMultiByte(CodePage::Utf8, row.url + u" -> " + row.file));
@@ -327,7 +328,7 @@ TEST(HttpClientDownload, FailsForErrorsEmptyResourcesAndBadTargets) {
 
 TEST(HttpClientDownload, TruncatesAnExistingFile) {
     TempDir dir;
-    std::u16string file = dir.path() + u"old.bin";
+    std::u16string file = dir.wide() + u"old.bin";
     ASSERT_TRUE(WriteWholeFile(file, std::string(kLargeSize + 10, 'o')));
     ASSERT_TRUE(CHttpClient().Download(Url(u"/large"), file, 0, u"", u""));
     EXPECT_EQ(ReadWholeFile(file)->size(), kLargeSize);
@@ -335,7 +336,7 @@ TEST(HttpClientDownload, TruncatesAnExistingFile) {
 
 TEST(HttpClientTrace, DebugModeTracesEveryRequest) {
     TempDir dir;
-    SetTraceDirectory(dir.path());
+    SetTraceDirectory(dir.wide());
     SetDebugMode(u"Debug");
     HttpResponse response;
     CHttpClient client;
@@ -344,7 +345,7 @@ TEST(HttpClientTrace, DebugModeTracesEveryRequest) {
     SetDebugMode(u"");
     SetTraceDirectory(u"");
     std::optional<std::string> trace =
-        ReadWholeFile(dir.path() + u"request_" + DateText() + u".txt");
+        ReadWholeFile(dir.wide() + u"request_" + DateText() + u".txt");
     ASSERT_TRUE(trace);
     for (const char* text : {"本次Http请求地址：http://127.0.0.1:", "本次Http请求完成\r\n",
                              "本次Http请求失败：Couldn't connect to server\r\n"}) {
