@@ -40,7 +40,8 @@ double MiBPerSecond(double seconds) { return kPackageSize / 1048576.0 / seconds;
 }  // namespace
 
 int main() {
-    const fs::path dir = fs::temp_directory_path() / ("pellora-update-bench-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("pellora-update-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     httplib::Server server;
     ServePackage(server);
@@ -55,8 +56,9 @@ int main() {
     int lastShown = 0;
     for (int round = 0; round < kRounds; ++round) {
         sync();
-        const double curlSeconds =
-            SecondsFor([&] { allOk &= RunProgram({"curl", "-s", "-o", target.string(), url}); });
+        const double curlSeconds = SecondsFor([&] {
+            allOk &= RunProgram({"curl", "-s", "-o", target.string(), url});
+        });
         allOk &= fs::file_size(target) == kPackageSize;
         fs::remove(target);
         sync();

@@ -57,13 +57,15 @@ std::u16string Dir(const fs::path& path) { return FromNativePath(path.string() +
 }  // namespace
 
 int main() {
-    const fs::path root = fs::temp_directory_path() / ("pellora-install-bench-" + std::to_string(getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("pellora-install-bench-" + std::to_string(getpid()));
     fs::create_directories(root / "tree");
     std::printf("making the package ...\n");
     MakeTree(root / "tree");
     const fs::path package = root / "package.zip";
-    if (!RunProgram({"sh", "-c", "cd '" + (root / "tree").string() + "' && zip -q -r '" +
-                                     package.string() + "' ."})) {
+    if (!RunProgram(
+            {"sh", "-c",
+             "cd '" + (root / "tree").string() + "' && zip -q -r '" + package.string() + "' ."})) {
         std::printf("zip failed\n");
         return 1;
     }
@@ -79,15 +81,18 @@ int main() {
         }
         sync();
         const double toolSeconds = SecondsFor([&] {
-            allOk &= RunProgram({"unzip", "-q", package.string(), "-d", (root / "unpack2").string()});
-            allOk &= RunProgram({"cp", "-a", (root / "unpack2").string() + "/.", (root / "install2").string()});
+            allOk &=
+                RunProgram({"unzip", "-q", package.string(), "-d", (root / "unpack2").string()});
+            allOk &= RunProgram(
+                {"cp", "-a", (root / "unpack2").string() + "/.", (root / "install2").string()});
         });
         sync();
         UpdateSession session;
         session.installDir = Dir(root / "install");
         QuietView view;
         const double ourSeconds = SecondsFor([&] {
-            allOk &= UnZip(FromNativePath(package.string()), Dir(root / "unpack"), u"", session, view) == 0;
+            allOk &= UnZip(FromNativePath(package.string()), Dir(root / "unpack"), u"", session,
+                           view) == 0;
             CopyUnpackedEntries(session, Dir(root / "unpack"), view);
         });
         allOk &= fs::exists(root / "install/module49/files/file99.bin");

@@ -14,6 +14,10 @@ constexpr long kMaxRedirects = 10;
 constexpr int kPollSliceMs = 100;
 // Consumed body bytes are dropped from the front once this many have piled up.
 constexpr std::size_t kCompactAt = 1 << 20;
+// The transfer pauses while this much of the body waits in the buffer.
+constexpr std::size_t kHoldLimit = 1 << 20;
+// libcurl's receive buffer: large pieces keep a fast download from costing a call per 16 KiB.
+constexpr long kReceivePiece = 256 * 1024;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -124,6 +128,7 @@ uint32_t CInternetRequest::Send(std::string_view headerLines, std::string_view b
     curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy_, CURLOPT_PROXY, "");
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceivePiece);
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, setup_.followRedirects ? 1L : 0L);
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
@@ -146,14 +151,14 @@ uint32_t CInternetRequest::Send(std::string_view headerLines, std::string_view b
 
     if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return ERROR_INTERNET_INTERNAL_ERROR;
     started_ = true;
-    Pump(0);
+    Pump([this] { return headersDone_; });
     if (headersDone_) return 0;
     return result_ == CURLE_OK ? ERROR_INTERNET_CONNECTION_ABORTED : ErrorOf(result_);
 }
 
 uint32_t CInternetRequest::QueryDataAvailable(std::size_t* available) {
     if (!started_) return ERROR_INTERNET_INVALID_OPERATION;
-    Pump(1);
+    Pump([this] { return Buffered() > 0; });
     *available = Buffered();
     return *available == 0 ? ErrorOf(result_) : 0;
 }
@@ -161,9 +166,21 @@ uint32_t CInternetRequest::QueryDataAvailable(std::size_t* available) {
 uint32_t CInternetRequest::Read(char* buffer, std::size_t size, std::size_t* read) {
     *read = 0;
     if (!started_) return ERROR_INTERNET_INVALID_OPERATION;
-    Pump(size);
     std::size_t n = std::min(size, Buffered());
-    if (n == 0) return ErrorOf(result_);
+    Consume(buffer, n);
+    if (n < size) {
+        direct_ = buffer + n;
+        directRoom_ = size - n;
+        Pump([this] { return directRoom_ == 0; });
+        n = size - directRoom_;
+        direct_ = nullptr;
+        directRoom_ = 0;
+    }
+    *read = n;
+    return n == 0 ? ErrorOf(result_) : 0;
+}
+
+void CInternetRequest::Consume(char* buffer, std::size_t n) {
     std::memcpy(buffer, body_.data() + bodyPos_, n);
     bodyPos_ += n;
     if (bodyPos_ == body_.size()) {
@@ -173,18 +190,22 @@ uint32_t CInternetRequest::Read(char* buffer, std::size_t size, std::size_t* rea
         body_.erase(0, bodyPos_);
         bodyPos_ = 0;
     }
-    *read = n;
-    return 0;
 }
 
-void CInternetRequest::Pump(std::size_t want) {
+template <typename Ready>
+void CInternetRequest::Pump(Ready ready) {
     using Clock = std::chrono::steady_clock;
-    auto ready = [&] { return want == 0 ? headersDone_ : Buffered() >= want; };
     // Before the headers the connection is still being made and the request sent.
     const auto limit = headersDone_ ? receiveTimeout_ : connectTimeout_ + receiveTimeout_;
     auto lastProgress = Clock::now();
     std::size_t seen = received_;
     while (!ready() && !finished_) {
+        if (paused_) {
+            paused_ = false;
+            // May hand over the held-back piece at once, through OnBody.
+            curl_easy_pause(easy_, CURLPAUSE_CONT);
+            if (ready()) break;
+        }
         int running = 0;
         if (curl_multi_perform(multi_, &running) != CURLM_OK) {
             finished_ = true;
@@ -241,8 +262,23 @@ size_t CInternetRequest::OnHeader(char* data, size_t size, size_t count, void* s
 
 size_t CInternetRequest::OnBody(char* data, size_t size, size_t count, void* self) {
     auto* request = static_cast<CInternetRequest*>(self);
-    request->received_ += size * count;
+    const std::size_t n = size * count;
     // The body of a redirect that is being followed belongs to no one.
-    if (request->headersDone_) request->body_.append(data, size * count);
-    return size * count;
+    if (!request->headersDone_) {
+        request->received_ += n;
+        return n;
+    }
+    if (request->directRoom_ == 0 && request->Buffered() >= kHoldLimit) {
+        request->paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    request->received_ += n;
+    const std::size_t direct = std::min(n, request->directRoom_);
+    if (direct > 0) {
+        std::memcpy(request->direct_, data, direct);
+        request->direct_ += direct;
+        request->directRoom_ -= direct;
+    }
+    request->body_.append(data + direct, n - direct);
+    return n;
 }

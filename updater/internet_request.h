@@ -47,9 +47,10 @@ private:
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     void TakeHeaderLine(std::string_view line);
     bool IsFollowedRedirect() const;
-    // Advances the transfer until `want` body bytes are buffered, the headers are in
-    // (want 0) or the transfer has ended.
-    void Pump(std::size_t want);
+    // Advances the transfer until `ready` holds or the transfer has ended.
+    template <typename Ready>
+    void Pump(Ready ready);
+    void Consume(char* buffer, std::size_t n);
     std::size_t Buffered() const { return body_.size() - bodyPos_; }
 
     Setup setup_;
@@ -71,4 +72,8 @@ private:
     std::string body_;
     std::size_t bodyPos_ = 0;
     std::size_t received_ = 0;  // header and body bytes, to notice progress
+    bool paused_ = false;
+    // Where a waiting read wants its bytes: they skip the buffer.
+    char* direct_ = nullptr;
+    std::size_t directRoom_ = 0;
 };
