@@ -10,11 +10,18 @@
 #include "button_ui.h"
 #include "container_ui.h"
 #include "control_ui.h"
+#include "edit_ui.h"
 #include "horizontal_layout_ui.h"
 #include "label_ui.h"
+#include "list_header_ui.h"
+#include "list_text_element_ui.h"
+#include "list_ui.h"
 #include "option_ui.h"
 #include "paint_manager_ui.h"
+#include "progress_ui.h"
 #include "resource_manager.h"
+#include "rich_edit_ui.h"
+#include "ring_ui.h"
 #include "vertical_layout_ui.h"
 
 namespace {
@@ -153,6 +160,15 @@ CControlUI* CDialogBuilder::CreateStandardControl(const std::u16string& classNam
         {u"Label", [] { return new CLabelUI; }},
         {u"Button", [] { return new CButtonUI; }},
         {u"Option", [] { return new COptionUI; }},
+        {u"Ring", [] { return new CRingUI; }},
+        {u"Edit", [] { return new CEditUI; }},
+        {u"RichEdit", [] { return new CRichEditUI; }},
+        {u"Progress", [] { return new CProgressUI; }},
+        {u"List", [] { return new CListUI; }},
+        {u"ListEx", [] { return new CListUI; }},
+        {u"ListHeader", [] { return new CListHeaderUI; }},
+        {u"ListHeaderItem", [] { return new CListHeaderItemUI; }},
+        {u"ListTextElement", [] { return new CListTextElementUI; }},
     };
     auto it = factories.find(className);
     return it == factories.end() ? nullptr : it->second();

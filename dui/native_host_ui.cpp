@@ -47,11 +47,13 @@ void CNativeHostUI::SyncWidget() {
     QWidget* host = m_pManager ? m_pManager->GetPaintWidget() : nullptr;
     if (!widget || !host) return;
     if (widget->parentWidget() != host) widget->setParent(host);
-    widget->setGeometry(m_pManager->NativeRect(m_rcItem));
+    widget->setGeometry(m_pManager->NativeRect(WidgetArea()));
     widget->setEnabled(IsEnabled());
     bool show = IsVisible() && !IsRectEmpty(m_rcItem);
     if (show != widget->isVisible()) widget->setVisible(show);
 }
+
+RECT CNativeHostUI::WidgetArea() const { return m_rcItem; }
 
 void CNativeHostUI::SetPos(RECT rc, bool bNeedInvalidate) {
     CControlUI::SetPos(rc, bNeedInvalidate);

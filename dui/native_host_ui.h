@@ -32,6 +32,8 @@ public:
 protected:
     // Puts the widget where the control is, shown only while the control is visible.
     void SyncWidget();
+    // The part of the control the widget covers; all of it unless a control keeps a margin.
+    virtual RECT WidgetArea() const;
 
 private:
     QPointer<QWidget> m_widget;
