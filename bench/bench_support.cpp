@@ -15,6 +15,20 @@ bool RunProgram(const std::vector<std::string>& argv) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+namespace {
+
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+double ThreadCpuSeconds() { return CpuSeconds(RUSAGE_THREAD); }
+double ChildrenCpuSeconds() { return CpuSeconds(RUSAGE_CHILDREN); }
+
 double PeakMemoryMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

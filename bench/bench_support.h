@@ -15,5 +15,10 @@ double SecondsFor(Work&& work) {
 // Runs the program (searched in PATH) to its end; true when it exits with 0.
 bool RunProgram(const std::vector<std::string>& argv);
 
+// CPU seconds (user and system) used so far by the calling thread, and by the ended
+// programs this process has waited for.
+double ThreadCpuSeconds();
+double ChildrenCpuSeconds();
+
 // The peak resident memory of this process so far, in MiB.
 double PeakMemoryMiB();

@@ -1,9 +1,11 @@
 // Downloads a 1 GiB file from 127.0.0.1 with CHttpClient::Download and with the curl
-// program, in turns, and compares throughput; also reports this process's peak memory.
+// program, in turns, and compares their median throughput; also reports this process's
+// peak memory.
 // Run by hand: build/bin/ServiceDownloadBench
 #include <httplib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uintmax_t kFileSize = 1024ull * 1024 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 6;
 
 void MakeFile(const fs::path& path) {
     std::ofstream out(path, std::ios::binary);
@@ -48,6 +50,12 @@ void ServeFile(httplib::Server& server, const fs::path& path) {
 
 double MiBPerSecond(double seconds) { return kFileSize / 1048576.0 / seconds; }
 
+// The runs share two cores with whatever else the machine does; the median resists that.
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main() {
@@ -63,36 +71,54 @@ int main() {
     std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
     fs::path target = dir / "copy.bin";
 
-    double bestClient = 1e9, bestCurl = 1e9;
+    std::vector<double> clientTimes, curlTimes;
     bool allOk = true;
+    // One copy of the file, timed with its CPU use; the file must come out whole.
+    struct Run {
+        double seconds;
+        double cpu;
+    };
+    auto timed = [&](auto&& download, double (*cpuSeconds)()) {
+        // Each run starts with the previous copy written back, so that none pays for another.
+        sync();
+        double cpu = cpuSeconds();
+        Run run{SecondsFor(download), 0};
+        run.cpu = cpuSeconds() - cpu;
+        allOk &= fs::exists(target) && fs::file_size(target) == kFileSize;
+        fs::remove(target);
+        return run;
+    };
+    auto withCurl = [&] { allOk &= RunProgram({"curl", "-s", "-o", target.string(), url}); };
+    auto withClient = [&] {
+        allOk &= CHttpClient().Download(FromNativePath(url), FromNativePath(target.string()), 0,
+                                        u"", u"");
+    };
     for (int round = 0; round < kRounds; ++round) {
-        // Each run starts with the previous copy written back, so neither pays for the other.
-        sync();
-        double curlSeconds = SecondsFor([&] {
-            allOk &= RunProgram({"curl", "-s", "-o", target.string(), url});
-        });
-        allOk &= fs::file_size(target) == kFileSize;
-        fs::remove(target);
-        sync();
-        double clientSeconds = SecondsFor([&] {
-            allOk &= CHttpClient().Download(FromNativePath(url), FromNativePath(target.string()), 0,
-                                            u"", u"");
-        });
-        allOk &= fs::file_size(target) == kFileSize;
-        fs::remove(target);
-        std::printf("round %d: curl %.0f MiB/s, Download %.0f MiB/s\n", round + 1,
-                    MiBPerSecond(curlSeconds), MiBPerSecond(clientSeconds));
-        bestCurl = std::min(bestCurl, curlSeconds);
-        bestClient = std::min(bestClient, clientSeconds);
+        // Turns alternate, so that neither always runs in the other's wake.
+        Run curl{}, client{};
+        if (round % 2 == 0) {
+            curl = timed(withCurl, ChildrenCpuSeconds);
+            client = timed(withClient, ThreadCpuSeconds);
+        } else {
+            client = timed(withClient, ThreadCpuSeconds);
+            curl = timed(withCurl, ChildrenCpuSeconds);
+        }
+        std::printf("round %d: curl %.0f MiB/s (%.2f s CPU), Download %.0f MiB/s (%.2f s CPU)\n",
+                    round + 1, MiBPerSecond(curl.seconds), curl.cpu, MiBPerSecond(client.seconds),
+                    client.cpu);
+        curlTimes.push_back(curl.seconds);
+        clientTimes.push_back(client.seconds);
     }
     server.stop();
     serving.join();
     fs::remove_all(dir);
 
-    double ratio = MiBPerSecond(bestClient) / MiBPerSecond(bestCurl);
+    double curlRate = MiBPerSecond(Median(curlTimes));
+    double clientRate = MiBPerSecond(Median(clientTimes));
+    double ratio = clientRate / curlRate;
     double peak = PeakMemoryMiB();
-    std::printf("best: curl %.0f MiB/s, Download %.0f MiB/s, ratio %.2f (goal >= 0.90)\n",
-                MiBPerSecond(bestCurl), MiBPerSecond(bestClient), ratio);
+    std::printf("median: curl %.0f MiB/s, Download %.0f MiB/s, ratio %.2f (goal >= 0.90)\n",
+                curlRate, clientRate, ratio);
     std::printf("peak memory of this process (server included): %.1f MiB (goal < 64)\n", peak);
     bool met = allOk && ratio >= 0.9 && peak < 64;
     std::printf("%s\n", !allOk ? "a download failed" : met ? "goals met" : "goals missed");

@@ -87,8 +87,9 @@ size_t AppendToString(char* data, size_t size, size_t count, void* target) noexc
     }
 }
 
-// Gathers the chunks libcurl hands over (16 KiB at most) and writes them in large blocks:
-// a write per chunk costs more than receiving it.
+// Gathers the chunks libcurl hands over (16 KiB at most) and writes them in blocks of
+// 128 KiB: a write per chunk costs more than receiving it, and much larger blocks no longer
+// come from the processor's cache when the kernel copies them.
 class DownloadSink {
 public:
     explicit DownloadSink(std::u16string_view path) : file_(path, CFile::Mode::CreateAlways) {}
@@ -106,7 +107,7 @@ public:
     bool Flush() { return WriteBuffer() && file_.Flush(); }
 
 private:
-    static constexpr size_t kBlockSize = 1 << 20;
+    static constexpr size_t kBlockSize = 128 * 1024;
 
     bool WriteBuffer() {
         bool ok = buffer_.empty() || file_.Write(buffer_.data(), buffer_.size());
