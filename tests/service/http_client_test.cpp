@@ -315,6 +315,8 @@ TEST(HttpClientDownload, FailsForErrorsEmptyResourcesAndBadTargets) {
         {Url(u"/empty"), dir.wide() + u"empty.bin", true},       // 200 with nothing in it
         {Url(u"/truncated"), dir.wide() + u"cut.bin", true},     // connection closed mid-body
         {ClosedUrl(), dir.wide() + u"refused.bin", true},
+        {Url(u"/large"), u"/dev/full", true},  // the disk refuses the bytes...
+        {Url(u"/final"), u"/dev/full", true},  // ...also the last ones, written at the end
         {Url(u"/large"), dir.wide() + u"no/such/dir.bin", false},
         {Url(u"/large"), u"", false},
         {u"", dir.wide() + u"no-url.bin", false},
