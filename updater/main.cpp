@@ -1,6 +1,23 @@
+// Update: asks the update server for a newer Pellora Explorer and installs it.
+// Command line: ver=<version>&auto=1 (both optional).
+#include <unistd.h>
+
 #include <cstdio>
 
-int main() {
-    std::puts("Update");
-    return 0;
+#include "paint_manager_ui.h"
+#include "update_wnd.h"
+#include "updater_skin.h"
+
+int main(int argc, char** argv) {
+    CPaintManagerUI::SetInstance(argc, argv);
+    LoadUpdaterSkin();
+
+    // The window lives until the process ends.
+    auto* window = new CUpdateWnd(UpdateWndSetupForThisProcess(argc, argv));
+    window->Create(nullptr, u"软件更新 - Pellora浏览器", 0x10CF0000, 0x100);
+    window->CenterWindow();
+    window->ShowModal();
+    // A worker that is still running ends with the process.
+    std::fflush(nullptr);
+    _exit(0);
 }

@@ -1,0 +1,173 @@
+#include "update_wnd.h"
+
+#include <unistd.h>
+
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+#include <cstdio>
+#include <thread>
+
+#include "browser_stopper.h"
+#include "button_ui.h"
+#include "codepage.h"
+#include "folders.h"
+#include "label_ui.h"
+#include "process_launch.h"
+#include "progress_ui.h"
+#include "query_value.h"
+#include "update_check.h"
+#include "update_config.h"
+#include "window_api.h"
+
+namespace {
+
+constexpr char16_t kDownloadPage[] = u"https://www.brisvanel.com/";
+constexpr UINT kIconResource = 101;
+constexpr int kDelayPings = 3;
+
+void SendCloseToClass(const std::u16string& className) {
+    if (HWND window = FindWindow(className)) SendMessage(window, WM_CLOSE);
+}
+
+}  // namespace
+
+UpdateWndSetup UpdateWndSetupForThisProcess(int argc, char** argv) {
+    UpdateWndSetup setup;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0) setup.commandLine += u' ';
+        setup.commandLine += FromNativePath(argv[i]);
+    }
+    setup.installDir = ExecutableDirectory();
+    setup.tempDir = TempPath();
+    setup.actions.stopBrowser = [] { StopBrowser(SendCloseToClass); };
+    setup.actions.openPackage = [](const std::u16string& path) { OpenPackage(path); };
+    setup.downloadPage = kDownloadPage;
+    return setup;
+}
+
+CUpdateWnd::CUpdateWnd(UpdateWndSetup setup) : m_setup(std::move(setup)) {}
+
+CUpdateWnd::~CUpdateWnd() = default;
+
+std::u16string CUpdateWnd::GetWindowClassName() const { return u"PelloraUpdate"; }
+
+std::u16string CUpdateWnd::GetSkinFile() { return u"update_wnd.xml"; }
+
+CControlUI* CUpdateWnd::CreateControl(const std::u16string&) { return nullptr; }
+
+void CUpdateWnd::InitWindow() {
+    SetIcon(kIconResource);
+    m_pLogView = m_pm.FindControl(u"richedit_text");
+    if (m_pLogView) m_pLogView->SetText(u"等待操作...\r\n");
+    m_pProgress = dynamic_cast<CProgressUI*>(m_pm.FindControl(u"progress_download"));
+    m_pTips = dynamic_cast<CLabelUI*>(m_pm.FindControl(u"label_tips"));
+    m_pStartButton = dynamic_cast<CButtonUI*>(m_pm.FindControl(u"btn_start_update"));
+    if (m_pStartButton) m_pStartButton->SetText(u"检测更新");
+
+    m_session.installDir = m_setup.installDir;
+    m_session.tempDir = m_setup.tempDir;
+    m_session.serverHost = ReadUpdateServer(m_setup.installDir);
+    m_session.currentVersion = ReadInstalledVersion(m_setup.installDir);
+    const std::u16string version = GetQueryValue(m_setup.commandLine, u"ver");
+    if (!version.empty()) m_session.currentVersion = version;
+
+    if (GetQueryValue(m_setup.commandLine, u"auto") == u"1" && !CheckUpdate(m_session, *this)) {
+        WindowImplBase::Close(0);
+    }
+}
+
+LRESULT CUpdateWnd::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM, bool& bHandled) {
+    if (uMsg == WM_UPDATE_LOG) {
+        std::u16string text;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            text = m_strLogText;
+            m_bLogPosted = false;
+        }
+        if (m_pLogView) m_pLogView->SetText(text);
+    } else if (uMsg == WM_UPDATE_EXIT) {
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    bHandled = false;
+    return 0;
+}
+
+void CUpdateWnd::Notify(TNotifyUI& msg) {
+    if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender) {
+        const std::u16string& name = msg.pSender->GetName();
+        if (name == u"btn_start_update") {
+            OnStartClicked();
+        } else if (name == u"closebtn") {
+            OnCloseClicked();
+        } else if (name == u"open_download_page") {
+            QDesktopServices::openUrl(QUrl(QString::fromStdU16String(m_setup.downloadPage)));
+        }
+    }
+    WindowImplBase::Notify(msg);
+}
+
+void CUpdateWnd::OnStartClicked() {
+    // Never enabled again, so that there is at most one worker.
+    if (m_pStartButton) m_pStartButton->SetEnabled(false);
+    if (m_session.downloadUrl.empty()) CheckUpdate(m_session, *this);
+    if (m_session.downloadUrl.empty()) return;
+    std::thread([this] { DownloadAndInstall(m_session, *this, m_setup.actions); }).detach();
+}
+
+void CUpdateWnd::OnCloseClicked() {
+    std::u16string unpackDir;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        unpackDir = m_strUnpackDir;
+    }
+    if (!unpackDir.empty()) {
+        RunDelayedCommand(DeferredCopyCommand(unpackDir, m_session.installDir), kDelayPings);
+    }
+}
+
+void CUpdateWnd::OnUiThread(std::function<void()> task) {
+    if (IsUiThread()) {
+        task();
+    } else {
+        RunOnUiThread(std::move(task));
+    }
+}
+
+void CUpdateWnd::SetTip(const std::u16string& text) {
+    OnUiThread([this, text] {
+        if (m_pTips) m_pTips->SetText(text);
+    });
+}
+
+void CUpdateWnd::SetTipColor(uint32_t color) {
+    OnUiThread([this, color] {
+        if (m_pTips) m_pTips->SetTextColor(color);
+    });
+}
+
+void CUpdateWnd::SetStartButtonText(const std::u16string& text) {
+    OnUiThread([this, text] {
+        if (m_pStartButton) m_pStartButton->SetText(text);
+    });
+}
+
+void CUpdateWnd::SetProgress(int percent) {
+    OnUiThread([this, percent] {
+        if (m_pProgress) m_pProgress->SetValue(percent);
+    });
+}
+
+void CUpdateWnd::AppendLog(const std::u16string& line) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_strLogText += line + u"\r\n";
+    if (!m_bLogPosted) m_bLogPosted = PostMessage(WM_UPDATE_LOG);
+}
+
+void CUpdateWnd::SetUnpackDirectory(const std::u16string& directory) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_strUnpackDir = directory;
+}
+
+void CUpdateWnd::Close() { WindowImplBase::Close(0); }

@@ -1,0 +1,75 @@
+#pragma once
+// The updater's one window: it checks for a newer version, shows the notes, and runs the
+// download and installation on a worker thread. Its tip line, start button, progress bar
+// and log view are changed through IUpdateView from either thread; the changes are carried
+// out on the user-interface thread.
+#include <mutex>
+#include <string>
+
+#include "installer.h"
+#include "update_view.h"
+#include "window_impl_base.h"
+
+class CButtonUI;
+class CLabelUI;
+class CProgressUI;
+
+// WM_UPDATE_LOG: the log view shows the whole log text. No arguments.
+constexpr UINT WM_UPDATE_LOG = WM_USER + 1;
+// WM_UPDATE_EXIT: the process ends at once with exit code 0. No arguments.
+constexpr UINT WM_UPDATE_EXIT = WM_USER + 138;
+
+// What the window is started with; the program passes its own, tests their own.
+struct UpdateWndSetup {
+    std::u16string commandLine;  // the whole command line, program path first
+    std::u16string installDir;   // ends in "/"
+    std::u16string tempDir;      // ends in "/"
+    InstallActions actions;
+    std::u16string downloadPage;
+};
+
+// The setup of this process: its command line and directories, the real browser stop.
+UpdateWndSetup UpdateWndSetupForThisProcess(int argc, char** argv);
+
+class CUpdateWnd : public WindowImplBase, public IUpdateView {
+public:
+    explicit CUpdateWnd(UpdateWndSetup setup);
+    ~CUpdateWnd() override;
+
+    // IUpdateView; any thread.
+    void SetTip(const std::u16string& text) override;
+    void SetTipColor(uint32_t color) override;
+    void SetStartButtonText(const std::u16string& text) override;
+    void SetProgress(int percent) override;
+    void AppendLog(const std::u16string& line) override;
+    void SetUnpackDirectory(const std::u16string& directory) override;
+    void Close() override;
+
+protected:
+    std::u16string GetWindowClassName() const override;
+    void InitWindow() override;
+    std::u16string GetSkinFile() override;
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+    void Notify(TNotifyUI& msg) override;
+    CControlUI* CreateControl(const std::u16string& className) override;
+
+private:
+    void OnStartClicked();
+    void OnCloseClicked();
+    // Runs the task now on the user-interface thread, else queues it there.
+    void OnUiThread(std::function<void()> task);
+
+    CControlUI* m_pLogView = nullptr;
+    CLabelUI* m_pTips = nullptr;
+    CButtonUI* m_pStartButton = nullptr;
+    CProgressUI* m_pProgress = nullptr;
+    UpdateWndSetup m_setup;
+    // Directories, version and download URL; the worker's entries.
+    UpdateSession m_session;
+
+    std::mutex m_lock;  // guards the members below
+    std::u16string m_strUnpackDir;
+    std::u16string m_strLogText;
+    // A WM_UPDATE_LOG is on its way; later lines ride along with it.
+    bool m_bLogPosted = false;
+};
