@@ -7,8 +7,9 @@
 #include <sstream>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "loopback_server.h"
-#include "temp_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -49,13 +50,6 @@ void Routes(httplib::Server& server, LoopbackServer&) {
     });
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 class DownloadFileTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { server_ = std::make_unique<LoopbackServer>(Routes); }
@@ -75,7 +69,7 @@ protected:
 std::unique_ptr<LoopbackServer> DownloadFileTest::server_;
 
 TEST_F(DownloadFileTest, ProgressMovesInStepsOfAtLeastFiveAndEndsAtHundred) {
-    ASSERT_TRUE(Download("/pkg.zip", dir_.Wide() + u"pkg.zip"));
+    ASSERT_TRUE(Download("/pkg.zip", dir_.wide() + u"pkg.zip"));
     EXPECT_EQ(ReadFile(dir_.path() / "pkg.zip"), kPayload);
     ASSERT_FALSE(shown_.empty());
     EXPECT_EQ(shown_.back(), 100);
@@ -89,33 +83,33 @@ TEST_F(DownloadFileTest, ProgressMovesInStepsOfAtLeastFiveAndEndsAtHundred) {
 }
 
 TEST_F(DownloadFileTest, WithoutContentLengthTheFileIsCompleteAndProgressStaysPut) {
-    ASSERT_TRUE(Download("/chunked.zip", dir_.Wide() + u"pkg.zip"));
+    ASSERT_TRUE(Download("/chunked.zip", dir_.wide() + u"pkg.zip"));
     EXPECT_EQ(ReadFile(dir_.path() / "pkg.zip"), kPayload);
     EXPECT_TRUE(shown_.empty());
 }
 
 TEST_F(DownloadFileTest, RedirectIsFollowed) {
-    ASSERT_TRUE(Download("/moved.zip", dir_.Wide() + u"pkg.zip"));
+    ASSERT_TRUE(Download("/moved.zip", dir_.wide() + u"pkg.zip"));
     EXPECT_EQ(ReadFile(dir_.path() / "pkg.zip"), kPayload);
 }
 
 TEST_F(DownloadFileTest, ErrorStatusFailsWithoutSavingThePage) {
-    EXPECT_FALSE(Download("/missing.zip", dir_.Wide() + u"pkg.zip"));
+    EXPECT_FALSE(Download("/missing.zip", dir_.wide() + u"pkg.zip"));
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "pkg.zip"));
 }
 
 TEST_F(DownloadFileTest, TransferThatBreaksOffFails) {
-    EXPECT_FALSE(Download("/cut.zip", dir_.Wide() + u"pkg.zip"));
+    EXPECT_FALSE(Download("/cut.zip", dir_.wide() + u"pkg.zip"));
 }
 
 TEST_F(DownloadFileTest, FileThatCannotBeCreatedFails) {
-    EXPECT_FALSE(Download("/pkg.zip", dir_.Wide() + u"no-such-dir/pkg.zip"));
+    EXPECT_FALSE(Download("/pkg.zip", dir_.wide() + u"no-such-dir/pkg.zip"));
 }
 
 TEST_F(DownloadFileTest, UrlWithoutSchemeOrServerFails) {
     std::string host = "127.0.0.1:" + std::to_string(server_->port()) + "/pkg.zip";
-    EXPECT_FALSE(DownloadFile(std::u16string(host.begin(), host.end()), dir_.Wide() + u"a", 5, {}));
-    EXPECT_FALSE(DownloadFile(u"http://127.0.0.1:1/pkg.zip", dir_.Wide() + u"b", 5, {}));
+    EXPECT_FALSE(DownloadFile(std::u16string(host.begin(), host.end()), dir_.wide() + u"a", 5, {}));
+    EXPECT_FALSE(DownloadFile(u"http://127.0.0.1:1/pkg.zip", dir_.wide() + u"b", 5, {}));
 }
 
 }  // namespace

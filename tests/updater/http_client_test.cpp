@@ -10,11 +10,10 @@
 
 #include "internet_request.h"
 #include "loopback_server.h"
+#include "test_files.h"
 #include "wininet.h"
 
 namespace {
-
-std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 void Routes(httplib::Server& server, LoopbackServer& self) {
     server.Get("/text", [](const httplib::Request& req, httplib::Response& res) {

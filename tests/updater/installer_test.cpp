@@ -7,23 +7,15 @@
 #include <memory>
 #include <sstream>
 
+#include "../support/temp_dir.h"
 #include "loopback_server.h"
 #include "recording_view.h"
-#include "temp_dir.h"
+#include "test_files.h"
 #include "zip_maker.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::string ZipBytes(const std::vector<ZipMakerItem>& items) {
     TempDir dir;

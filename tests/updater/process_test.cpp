@@ -7,17 +7,16 @@
 #include <fstream>
 #include <thread>
 
+#include "../support/temp_dir.h"
 #include "browser_stopper.h"
 #include "process_launch.h"
-#include "temp_dir.h"
+#include "test_files.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 // Waits up to ten seconds for the file to appear.
 bool AppearsInTime(const fs::path& path) {

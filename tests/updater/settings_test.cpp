@@ -2,8 +2,8 @@
 
 #include <fstream>
 
+#include "../support/temp_dir.h"
 #include "query_value.h"
-#include "temp_dir.h"
 #include "update_config.h"
 
 namespace {
@@ -35,12 +35,12 @@ TEST(GetQueryValueTest, ReadsTheCommandLineTheWayTheBrowserWritesIt) {
 
 TEST(UpdateConfigTest, VersionAndServerFromTheInstallationsConfigFile) {
     TempDir dir;
-    EXPECT_EQ(ReadInstalledVersion(dir.Wide()), u"");
-    EXPECT_EQ(ReadUpdateServer(dir.Wide()), kDefaultUpdateServer);
+    EXPECT_EQ(ReadInstalledVersion(dir.wide()), u"");
+    EXPECT_EQ(ReadUpdateServer(dir.wide()), kDefaultUpdateServer);
     std::ofstream(dir.path() / "config.cfg")
         << "[version]\r\nVer=1.00\r\n[Update]\r\nserver=127.0.0.1:8090\r\n";
-    EXPECT_EQ(ReadInstalledVersion(dir.Wide()), u"1.00");
-    EXPECT_EQ(ReadUpdateServer(dir.Wide()), u"127.0.0.1:8090");
+    EXPECT_EQ(ReadInstalledVersion(dir.wide()), u"1.00");
+    EXPECT_EQ(ReadUpdateServer(dir.wide()), u"127.0.0.1:8090");
 }
 
 }  // namespace

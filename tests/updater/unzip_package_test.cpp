@@ -6,23 +6,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/temp_dir.h"
 #include "recording_view.h"
-#include "temp_dir.h"
+#include "test_files.h"
 #include "zip_maker.h"
 #include "zip_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Every path below `root`, relative to it.
 std::vector<std::string> Tree(const fs::path& root) {
