@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 
 namespace dui {
 namespace {
@@ -10,12 +11,14 @@ QString Trimmed(const std::u16string& text) { return QString::fromStdU16String(t
 
 bool ParseInts(const std::u16string& text, int* values, int count) {
     QStringList parts = Trimmed(text).split(QLatin1Char(','));
-    if (parts.size() != count) return false;
+    if (parts.size() != count || count > 4) return false;
+    int parsed[4];
     for (int i = 0; i < count; ++i) {
         bool ok = false;
-        values[i] = parts[i].trimmed().toInt(&ok);
+        parsed[i] = parts[i].trimmed().toInt(&ok);
         if (!ok) return false;
     }
+    std::copy(parsed, parsed + count, values);
     return true;
 }
 

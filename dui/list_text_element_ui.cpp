@@ -14,9 +14,10 @@ RECT CellRect(const RECT& column, const RECT& row, const RECT& padding) {
                 row.bottom - padding.bottom};
 }
 
+// Cells align as their column's header item does.
 UINT CellStyle(const TListInfoUI& info, size_t column) {
     UINT style = info.uTextStyle;
-    if (column < info.columnStyles.size() && column > 0) {
+    if (column < info.columnStyles.size()) {
         style = (style & ~(DT_CENTER | DT_RIGHT)) |
                 (info.columnStyles[column] & (DT_CENTER | DT_RIGHT));
     }

@@ -128,10 +128,6 @@ void CListUI::SetAttribute(const std::u16string& name, const std::u16string& val
         m_pList->EnableScrollBar(flag);
     } else if (name == u"itemfont" && dui::ParseInt(value, &number)) {
         m_info.nFont = number;
-    } else if (name == u"itemalign") {
-        m_info.uTextStyle &= ~(DT_CENTER | DT_RIGHT);
-        if (value == u"center") m_info.uTextStyle |= DT_CENTER;
-        if (value == u"right") m_info.uTextStyle |= DT_RIGHT;
     } else if (name == u"itemtextpadding" && dui::ParseRect(value, &rect)) {
         m_info.rcTextPadding = rect;
     } else if (name == u"itemtextcolor" && dui::ParseColor(value, &color)) {
