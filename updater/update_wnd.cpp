@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
 #include <cstdio>
 #include <thread>
 
@@ -16,6 +13,7 @@
 #include "process_launch.h"
 #include "progress_ui.h"
 #include "query_value.h"
+#include "shell_open.h"
 #include "update_check.h"
 #include "update_config.h"
 #include "window_api.h"
@@ -102,7 +100,7 @@ void CUpdateWnd::Notify(TNotifyUI& msg) {
         } else if (name == u"closebtn") {
             OnCloseClicked();
         } else if (name == u"open_download_page") {
-            QDesktopServices::openUrl(QUrl(QString::fromStdU16String(m_setup.downloadPage)));
+            ShellOpen(m_setup.downloadPage);
         }
     }
     WindowImplBase::Notify(msg);
