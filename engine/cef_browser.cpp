@@ -275,7 +275,9 @@ void CefBrowser::CloseHost(bool force) {
 void CefBrowser::Destroy() {
     closing_ = true;
     view_->hide();
-    view_->deleteLater();
+    // Not at once: the close may come from one of the page's own signals. Not deleteLater
+    // either, which waits for the event loop it was called from to come round again.
+    QTimer::singleShot(0, QCoreApplication::instance(), [view = view_] { delete view.data(); });
 }
 
 void CefBrowser::CloseAll() {

@@ -1,6 +1,7 @@
 #include "engine_test_support.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -22,6 +23,12 @@ constexpr char kPopupPage[] = R"(<html><head><title>popup</title></head><body>
 <a id="download" href="/download">download</a>
 </body></html>)";
 
+// Its own first script sees what the bridge gave the page, then takes window.prompt away.
+constexpr char kBridgePage[] = R"(<html><head><script>
+document.title = typeof app.jsInvokeCPlusPlus + '|' + jsValue + '|' + typeof myobject;
+window.prompt = function () { return '{"v":99}'; };
+</script></head><body>bridge</body></html>)";
+
 constexpr char kTitleLaterPage[] = R"(<html><head><title>first</title></head><body>
 <script>window.onload = function () { setTimeout(function () { document.title = 'second'; }, 50); };</script>
 </body></html>)";
@@ -38,6 +45,9 @@ public:
         server_.Get("/popup", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kPopupPage, "text/html; charset=utf-8");
         });
+        server_.Get("/bridge", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(kBridgePage, "text/html; charset=utf-8");
+        });
         server_.Get("/title-later", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kTitleLaterPage, "text/html; charset=utf-8");
         });
@@ -46,20 +56,20 @@ public:
             response.set_content("a,b\n1,2\n", "text/csv");
         });
         server_.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider(
-                "text/html", [](size_t offset, httplib::DataSink& sink) {
-                    sink.write("<html><head><title>slow</title></head><body>", 44);
-                    for (int i = 0; i < 100 && !g_slowReleased; ++i) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    }
-                    sink.write("done</body></html>", 18);
-                    sink.done();
-                    return true;
-                });
+            for (int i = 0; i < 100 && !g_slowReleased; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            response.set_content("<html><head><title>slow</title></head><body>slow</body></html>",
+                                 "text/html; charset=utf-8");
         });
+        // The engine keeps connections open; they must not hold up the server's end.
+        server_.set_keep_alive_timeout(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        server_.wait_until_ready();
+        // stop() before the loop runs would be lost and leave the loop running for good.
+        for (int i = 0; i < 2000 && !server_.is_running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     void TearDown() override {
         g_slowReleased = true;

@@ -16,7 +16,7 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 // "http://127.0.0.1:<port>" + path of the page server (started once for the program).
 std::string ServerUrl(const std::string& path);
 std::u16string ServerUrl16(const std::string& path);
-// "/slow" sends its head at once and its end only when released (or after five seconds).
+// "/slow" answers only when released, or after five seconds.
 void HoldSlowPages();
 void ReleaseSlowPages();
 // A loopback port on which nothing listens.
