@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <memory>
+
+#include "control_ui.h"
+#include "update_wnd.h"
+#include "window_api.h"
+#include "window_test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kUpdateMark[] = "\nPELLORA-UPDATE 1.01\n";
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The real updater program, started from a throw-away installation directory.
+class UpdateProcessTest : public InstallationTest {
+protected:
+    void SetUp() override {
+        InstallationTest::SetUp();
+        fs::copy_file(fs::path(PELLORA_BIN_DIR) / "Update", Install() / "Update");
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    void Start(const std::string& arguments) {
+        const std::string program = (Install() / "Update").string();
+        std::vector<std::string> env = {"TMPDIR=" + Temp().string()};
+        for (char** e = environ; *e; ++e) {
+            if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.push_back(*e);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        if (!arguments.empty()) argv.push_back(const_cast<char*>(arguments.c_str()));
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()),
+                  0);
+    }
+
+    // The exit code, or -1 when the process did not end in time.
+    int WaitExit(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        int status = 0;
+        if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    HWND WaitForWindow() {
+        HWND window = nullptr;
+        WaitUntil([&window] { return (window = FindWindow(u"PelloraUpdate")) != nullptr; });
+        return window;
+    }
+
+    pid_t pid_ = -1;
+};
+
+// Where the controls of the updater's window lie: the same skin laid out in this process.
+struct Spots {
+    POINT start;
+    POINT close;
+};
+
+Spots FindSpots(const fs::path& scratch) {
+    UpdateWndSetup setup;
+    setup.installDir = U16(scratch.string() + "/");
+    setup.tempDir = setup.installDir;
+    CUpdateWnd window(setup);
+    window.Create(nullptr, u"", 0x10CF0000, 0x100);
+    auto center = [&window](const char16_t* name) {
+        RECT rc{};
+        WaitUntil([&] {
+            rc = window.GetPaintManager().FindControl(name)->GetPos();
+            return !IsRectEmpty(rc);
+        });
+        return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    };
+    Spots spots{center(u"btn_start_update"), center(u"closebtn")};
+    window.SendMessage(WM_CLOSE);
+    WaitUntil([&window] { return !IsWindow(window.GetHWND()); });
+    return spots;
+}
+
+void ClickAt(HWND window, POINT at) {
+    SendMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    SendMessage(window, WM_LBUTTONDOWN, 1, MAKELPARAM(at.x, at.y));
+    SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+TEST_F(UpdateProcessTest, AutoModeWithTheNewestVersionExitsAtOnceWithNoWindowLeft) {
+    WriteConfig("1.01");
+    Start("ver=&auto=1");
+    EXPECT_EQ(WaitExit(), 0);
+    EXPECT_EQ(FindWindow(u"PelloraUpdate"), nullptr);
+}
+
+TEST_F(UpdateProcessTest, ExitMessageEndsTheProcessWithCodeZero) {
+    Start("");
+    HWND window = WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    PostMessage(window, WM_UPDATE_EXIT);
+    EXPECT_EQ(WaitExit(), 0);
+}
+
+TEST_F(UpdateProcessTest, ClickInstallsAndClosingReplacesTheUpdaterAfterItEnded) {
+    const Spots spots = FindSpots(Temp());
+    FakeBrowser browser(Install());
+    Start("");
+    HWND window = WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    ClickAt(window, spots.start);
+
+    EXPECT_TRUE(browser.WaitKilled());
+    EXPECT_EQ(browser.CloseMarks(), "WM_CLOSE\n");
+    ASSERT_TRUE(WaitUntil([this] { return fs::exists(Install() / "docs/changelog.txt"); },
+                          std::chrono::seconds(60)));
+    EXPECT_EQ(ReadFile(Install() / "version.txt"), "1.01\n");
+    // The running updater cannot be overwritten.
+    EXPECT_FALSE(EndsWith(ReadFile(Install() / "Update"), kUpdateMark));
+
+    ClickAt(window, spots.close);
+    EXPECT_EQ(WaitExit(), 0);
+    EXPECT_TRUE(
+        WaitUntil([this] { return EndsWith(ReadFile(Install() / "Update"), kUpdateMark); }));
+    EXPECT_TRUE(fs::is_directory(Install() / "plugins/empty"));
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "update_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "button_ui.h"
+#include "label_ui.h"
+#include "progress_ui.h"
+#include "window_api.h"
+#include "window_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::u16string kWaiting = u"等待操作...\r\n";
+
+class UpdateWndTest : public InstallationTest {
+protected:
+    // Creates the window as the program does; the browser is really stopped on request.
+    CUpdateWnd* Open(const std::u16string& arguments, bool stopRealBrowser = false) {
+        UpdateWndSetup setup;
+        setup.commandLine = u"/opt/pellora/Update" + (arguments.empty() ? u"" : u" " + arguments);
+        setup.installDir = U16(Install().string() + "/");
+        setup.tempDir = U16(Temp().string() + "/");
+        setup.actions = UpdateWndSetupForThisProcess(0, nullptr).actions;
+        if (!stopRealBrowser) setup.actions.stopBrowser = [this] { ++stops_; };
+        setup.actions.settle = std::chrono::milliseconds(0);
+        window_ = std::make_unique<CUpdateWnd>(std::move(setup));
+        window_->Create(nullptr, u"软件更新 - Pellora浏览器", 0x10CF0000, 0x100);
+        return window_.get();
+    }
+
+    template <typename T = CControlUI>
+    T* Find(const char16_t* name) {
+        return dynamic_cast<T*>(window_->GetPaintManager().FindControl(name));
+    }
+    std::u16string Text(const char16_t* name) { return Find(name)->GetText(); }
+    bool Gone() { return !IsWindow(window_->GetHWND()); }
+    void Click(const char16_t* name) { Find(name)->Activate(); }
+
+    std::unique_ptr<CUpdateWnd> window_;
+    int stops_ = 0;
+};
+
+TEST_F(UpdateWndTest, StartedWithoutArgumentsWaitsForTheUser) {
+    Open(u"");
+    EXPECT_EQ(Text(u"richedit_text"), kWaiting);
+    EXPECT_EQ(Text(u"btn_start_update"), u"检测更新");
+    EXPECT_TRUE(Find(u"btn_start_update")->IsEnabled());
+    EXPECT_EQ(Find<CProgressUI>(u"progress_download")->GetValue(), 1);
+    EXPECT_FALSE(WaitUntil([this] { return Gone(); }, std::chrono::milliseconds(300)));
+    EXPECT_EQ(standIn_->Requests(), "[]");
+}
+
+struct AutoRow {
+    const char* config;
+    std::u16string arguments;
+    bool closes;
+};
+
+TEST_F(UpdateWndTest, AutoModeClosesWhenThereIsNothingToInstall) {
+    const AutoRow rows[] = {
+        {"1.01", u"auto=1", true},
+        // The empty ver leaves the configured version, which is the newest.
+        {"1.01", u"ver=&auto=1", true},
+        {"1.00", u"ver=1.01&auto=1", true},
+        {"1.00", u"ver=1.00&auto=1", false},
+        // Not "1" exactly: no check at all.
+        {"1.01", u"auto=1 ", false},
+    };
+    for (const AutoRow& row : rows) {
+        SCOPED_TRACE(QString::fromStdU16String(row.arguments).toStdString());
+        WriteConfig(row.config);
+        Open(row.arguments);
+        EXPECT_EQ(WaitUntil([this] { return Gone(); },
+                            std::chrono::milliseconds(row.closes ? 10000 : 300)),
+                  row.closes);
+        if (!row.closes) window_->SendMessage(WM_CLOSE);
+    }
+}
+
+TEST_F(UpdateWndTest, AutoModeThatFindsAnUpdateShowsItAndInstallsOnTheFirstClick) {
+    Open(u"ver=1.00&auto=1");
+    ASSERT_TRUE(WaitUntil([this] { return Text(u"label_tips") == u"发现新版本，请更新！"; }));
+    EXPECT_EQ(Text(u"btn_start_update"), u"立即更新");
+    EXPECT_TRUE(WaitUntil([this] {
+        return Text(u"richedit_text") ==
+               u"1. 修复了优惠券按钮的显示问题\r\n2. 下载管理器支持断点续传\r\n\r\n";
+    }));
+    standIn_->Reset();
+    Click(u"btn_start_update");
+    EXPECT_FALSE(Find(u"btn_start_update")->IsEnabled());
+    ASSERT_TRUE(WaitUntil([this] { return Text(u"btn_start_update") == u"更新成功！"; }));
+    EXPECT_EQ(stops_, 1);
+    // No second check: the click went straight to the package.
+    EXPECT_EQ(standIn_->Requests().find("\"/pellora-explorer\""), std::string::npos);
+}
+
+TEST_F(UpdateWndTest, CheckWithoutUpdateDisablesTheButtonForGood) {
+    WriteConfig("1.01");
+    Open(u"");
+    Click(u"btn_start_update");
+    EXPECT_EQ(Text(u"label_tips"), u"当前版本已经是最新的了！");
+    EXPECT_FALSE(Find(u"btn_start_update")->IsEnabled());
+    EXPECT_FALSE(Find(u"btn_start_update")->Activate());
+    EXPECT_TRUE(
+        WaitUntil([this] { return Text(u"richedit_text") == u"当前版本已经是最新的了！\r\n"; }));
+}
+
+TEST_F(UpdateWndTest, LogLinesFromTwoThreadsKeepTheirOrder) {
+    Open(u"");
+    auto writer = [this](char16_t tag) {
+        for (int i = 0; i < 300; ++i)
+            window_->AppendLog(tag + std::u16string(u":") + U16(std::to_string(i)));
+    };
+    std::thread a(writer, u'a');
+    std::thread b(writer, u'b');
+    a.join();
+    b.join();
+    ASSERT_TRUE(WaitUntil([this] { return Text(u"richedit_text").size() > 3000; }));
+    const std::u16string text = Text(u"richedit_text");
+    for (char16_t tag : {u'a', u'b'}) {
+        std::size_t at = 0;
+        for (int i = 0; i < 300; ++i) {
+            at = text.find(tag + std::u16string(u":") + U16(std::to_string(i)) + u"\r\n", at);
+            ASSERT_NE(at, std::u16string::npos) << char(tag) << i;
+        }
+    }
+}
+
+TEST_F(UpdateWndTest, ClickInstallsWithProgressStopsTheBrowserAndCloseRunsTheDeferredCopy) {
+    FakeBrowser browser(root_.path());
+    // Slowly, so that the progress bar can be watched.
+    ASSERT_TRUE(standIn_->Misbehave(
+        "path=/pellora-explorer&body={\"status\":201,\"text\":\"notes\",\"downurl\":\"http://"
+        "127.0.0.1:" +
+        std::to_string(standIn_->port()) + "/pellora-explorer/slow/pellora-update.zip\"}"));
+    Open(u"", true);
+    std::set<int> seen;
+    auto* progress = Find<CProgressUI>(u"progress_download");
+    Click(u"btn_start_update");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            seen.insert(progress->GetValue());
+            return Text(u"btn_start_update") == u"更新成功！";
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(browser.CloseMarks(), "WM_CLOSE\n");
+    EXPECT_TRUE(browser.WaitKilled());
+    EXPECT_GE(seen.size(), 4u);
+    EXPECT_EQ(*seen.rbegin(), 100);
+    EXPECT_EQ(Text(u"label_tips"), u"已经更新完成！请关闭本窗口，重新打开Pellora浏览器！");
+    EXPECT_EQ(Find<CLabelUI>(u"label_tips")->GetTextColor(), 0x0037BA0Cu);
+    EXPECT_TRUE(WaitUntil([this] {
+        return Text(u"richedit_text").find(u"更新完成，请关闭本窗口，重新打开Pellora浏览器！") !=
+               std::u16string::npos;
+    }));
+    EXPECT_NE(Text(u"richedit_text").find(u"从更新包中解压出文件7个"), std::u16string::npos);
+    EXPECT_EQ(ReadFile(Install() / "version.txt"), "1.01\n");
+    EXPECT_EQ(ReadFile(Install() / "res/skin/notes.txt"), "skin notes\n");
+    EXPECT_TRUE(fs::exists(Install() / "docs/changelog.txt"));
+    // One level at a time: the empty plugin directory waits for the deferred copy.
+    EXPECT_FALSE(fs::exists(Install() / "plugins/empty"));
+
+    Click(u"closebtn");
+    EXPECT_TRUE(WaitUntil([this] { return Gone(); }));
+    EXPECT_TRUE(WaitUntil([this] { return fs::is_directory(Install() / "plugins/empty"); }));
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "window_test_support.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QCoreApplication>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "paint_manager_ui.h"
+#include "test_files.h"
+#include "updater_skin.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+void EnsureUpdaterApplication() {
+    static int argc = 1;
+    static char name[] = "UpdaterWindowTest";
+    static char* argv[] = {name, nullptr};
+    static const bool loaded = [] {
+        CPaintManagerUI::SetInstance(argc, argv);
+        LoadUpdaterSkin();
+        return true;
+    }();
+    (void)loaded;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+FakeBrowser::FakeBrowser(const fs::path& dir) : mark_(dir / "browser-closes.txt") {
+    const fs::path program = dir / "PelloraExplorer";
+    fs::copy_file(fs::path(PELLORA_BIN_DIR) / "FakePelloraBrowser", program,
+                  fs::copy_options::overwrite_existing);
+    const std::string path = program.string();
+    const std::string mark = mark_.string();
+    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(mark.c_str()), nullptr};
+    posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ);
+    const fs::path ready = mark_.string() + ".ready";
+    WaitUntil([&ready] { return fs::exists(ready); }, std::chrono::seconds(20));
+}
+
+FakeBrowser::~FakeBrowser() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::string FakeBrowser::CloseMarks() const { return ReadFile(mark_); }
+
+bool FakeBrowser::WaitKilled() {
+    int status = 0;
+    const bool ended = WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
+    if (!ended) return false;
+    pid_ = -1;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::unique_ptr<StandInProcess> InstallationTest::standIn_;
+
+void InstallationTest::SetUpTestSuite() {
+    EnsureUpdaterApplication();
+    standIn_ = std::make_unique<StandInProcess>();
+}
+
+void InstallationTest::TearDownTestSuite() { standIn_.reset(); }
+
+void InstallationTest::SetUp() {
+    standIn_->Reset();
+    fs::create_directories(Install());
+    fs::create_directories(Temp());
+    WriteConfig("1.00");
+}
+
+void InstallationTest::WriteConfig(const std::string& version) {
+    std::ofstream(Install() / "config.cfg")
+        << "[Version]\r\nver=" << version << "\r\n[Update]\r\nserver=127.0.0.1:" << standIn_->port()
+        << "\r\n";
+}

@@ -1,0 +1,57 @@
+#pragma once
+// What the updater's window tests share: the application object with the updater's skin,
+// bounded waits that keep the event loop running, and a stand-in browser process.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "../support/temp_dir.h"
+#include "stand_in_process.h"
+#include "test_files.h"
+
+// Creates the application object once and loads the updater's skin.
+void EnsureUpdaterApplication();
+
+// Runs the event loop until the condition holds or the limit passes; whether it held.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// A process named PelloraExplorer with a window of the browser's frame class, started from a
+// copy of the stand-in program in `dir`. It notes each WM_CLOSE in CloseMarks() and stays
+// until it is killed.
+class FakeBrowser {
+public:
+    explicit FakeBrowser(const std::filesystem::path& dir);
+    ~FakeBrowser();
+    FakeBrowser(const FakeBrowser&) = delete;
+    FakeBrowser& operator=(const FakeBrowser&) = delete;
+
+    std::string CloseMarks() const;
+    // Waits (bounded) for the process to end; true when it was killed by SIGKILL.
+    bool WaitKilled();
+
+private:
+    std::filesystem::path mark_;
+    pid_t pid_ = -1;
+};
+
+// A throw-away installation directory (install/ and temp/ below the root) whose config.cfg
+// points at the stand-in service; one stand-in serves the whole suite.
+class InstallationTest : public testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    std::filesystem::path Install() const { return root_.path() / "install"; }
+    std::filesystem::path Temp() const { return root_.path() / "temp"; }
+    void WriteConfig(const std::string& version);
+
+    static std::unique_ptr<StandInProcess> standIn_;
+    TempDir root_;
+};
