@@ -6,6 +6,9 @@
 #include <string>
 
 #include "diag.h"
+#include "paint_manager_ui.h"
+#include "resource_manager.h"
+#include "resources.h"
 #include "startup.h"
 #include "text_utils.h"
 
@@ -20,6 +23,16 @@ std::string CommandLine(int argc, char** argv) {
     return line;
 }
 
+// The skin archive embedded in the program; without one the windows come up plain.
+void LoadSkin() {
+    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
+    ResourceData zip;
+    if (FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip) && zip.size != 0) {
+        CPaintManagerUI::SetResourceZip(zip.data, zip.size);
+        CResourceManager::GetInstance()->LoadResource(u"res.xml", nullptr);
+    }
+}
+
 [[noreturn]] void ExitProcess(int code) {
     std::fflush(nullptr);
     // Like the original platform's process end: no destructor of the long-lived objects runs.
@@ -30,6 +43,9 @@ std::string CommandLine(int argc, char** argv) {
 
 int BrowserMain(int argc, char** argv) {
     DiagPrint("%s%s\n\n", WideToAnsi(u"CommandLine：").c_str(), CommandLine(argc, argv).c_str());
+    // BrowserMain never returns, so argc outlives the application object that refers to it.
+    CPaintManagerUI::SetInstance(argc, argv);
+    LoadSkin();
     PrepareDirectories();
     OpenProgramLog();
     LoadConfiguration();

@@ -34,8 +34,11 @@ ProcessResult StartBrowser(const std::vector<std::string>& env) {
     fs::path outFile = out.path() / "stdout";
     pid_t pid = fork();
     if (pid == 0) {
+        // A GUI program needs a display; here Qt's offscreen one.
+        static std::string display = "QT_QPA_PLATFORM=offscreen";
         std::vector<char*> envp;
         for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(display.data());
         envp.push_back(nullptr);
         FILE* f = std::fopen(outFile.c_str(), "w");
         dup2(fileno(f), STDOUT_FILENO);
