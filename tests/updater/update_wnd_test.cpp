@@ -35,6 +35,14 @@ protected:
         return window_.get();
     }
 
+    // The check answers with this package of the stand-in.
+    bool OfferPackage(const std::string& path) {
+        return standIn_->Misbehave(
+            "path=/pellora-explorer&body={\"status\":201,\"text\":\"notes\",\"downurl\":"
+            "\"http://127.0.0.1:" +
+            std::to_string(standIn_->port()) + "/pellora-explorer/" + path + "\"}");
+    }
+
     template <typename T = CControlUI>
     T* Find(const char16_t* name) {
         return dynamic_cast<T*>(window_->GetPaintManager().FindControl(name));
@@ -136,10 +144,7 @@ TEST_F(UpdateWndTest, LogLinesFromTwoThreadsKeepTheirOrder) {
 TEST_F(UpdateWndTest, ClickInstallsWithProgressStopsTheBrowserAndCloseRunsTheDeferredCopy) {
     FakeBrowser browser(root_.path());
     // Slowly, so that the progress bar can be watched.
-    ASSERT_TRUE(standIn_->Misbehave(
-        "path=/pellora-explorer&body={\"status\":201,\"text\":\"notes\",\"downurl\":\"http://"
-        "127.0.0.1:" +
-        std::to_string(standIn_->port()) + "/pellora-explorer/slow/pellora-update.zip\"}"));
+    ASSERT_TRUE(OfferPackage("slow/pellora-update.zip"));
     Open(u"", true);
     std::set<int> seen;
     auto* progress = Find<CProgressUI>(u"progress_download");
@@ -170,6 +175,15 @@ TEST_F(UpdateWndTest, ClickInstallsWithProgressStopsTheBrowserAndCloseRunsTheDef
     Click(u"closebtn");
     EXPECT_TRUE(WaitUntil([this] { return Gone(); }));
     EXPECT_TRUE(WaitUntil([this] { return fs::is_directory(Install() / "plugins/empty"); }));
+}
+
+TEST_F(UpdateWndTest, InstallerPackageIsStartedAndTheUpdaterCloses) {
+    ASSERT_TRUE(OfferPackage("packages/pellora-setup.sh"));
+    Open(u"");
+    Click(u"btn_start_update");
+    EXPECT_TRUE(WaitUntil([this] { return Gone(); }));
+    EXPECT_EQ(stops_, 1);
+    EXPECT_TRUE(WaitUntil([this] { return fs::exists(Temp() / "pellora-setup.done"); }));
 }
 
 }  // namespace
