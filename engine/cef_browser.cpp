@@ -1,6 +1,7 @@
 #include "cef_browser.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -40,6 +41,10 @@ void ApplySettings(const CefBrowserSettings& settings, QWebEngineSettings& engin
 }
 
 void PlaceView(const CefWindowInfo& info, BrowserView& view) {
+    // A parent that lays out its children makes the browser fill it.
+    if (info.parent_window && info.parent_window->layout()) {
+        info.parent_window->layout()->addWidget(&view);
+    }
     if (info.width != CW_USEDEFAULT && info.height != CW_USEDEFAULT) {
         view.resize(info.width, info.height);
     }

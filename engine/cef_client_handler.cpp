@@ -1,13 +1,12 @@
 #include "cef_client_handler.h"
 
-#include <QClipboard>
-#include <QDesktopServices>
-#include <QGuiApplication>
-#include <QUrl>
+#include <QString>
 
 #include "cef_browser.h"
+#include "clipboard.h"
 #include "diag.h"
 #include "load_error.h"
+#include "shell_open.h"
 #include "window_api.h"
 
 namespace {
@@ -16,9 +15,7 @@ std::string Utf8(const CefString& text) { return QString::fromStdU16String(text)
 
 }  // namespace
 
-void CCefClientHandler::OpenWithDesktop(const CefString& url) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdU16String(url)));
-}
+void CCefClientHandler::OpenWithDesktop(const CefString& url) { ShellOpen(url); }
 
 CCefClientHandler::CCefClientHandler(ExternalOpener openExternally)
     : openExternally_(std::move(openExternally)) {}
@@ -110,14 +107,10 @@ bool CCefClientHandler::OnContextMenuCommand(CefBrowser& browser,
         case MENU_ID_OPEN_IN_NEW_TAB:
             Post(WM_BROWSER_OPEN_NEW_TAB, 0, std::make_unique<CefString>(params.linkUrl));
             return false;
-        case MENU_ID_COPY_LINK_ADDRESS: {
-            QClipboard* clipboard = QGuiApplication::clipboard();
-            clipboard->clear();
-            if (!params.unfilteredLinkUrl.empty()) {
-                clipboard->setText(QString::fromStdU16String(params.unfilteredLinkUrl));
-            }
+        case MENU_ID_COPY_LINK_ADDRESS:
+            // An empty link leaves the clipboard empty.
+            SetClipboardText(params.unfilteredLinkUrl);
             return false;
-        }
         case MENU_ID_SHOW_DEVTOOLS:
             ShowDevTools(browser);
             return true;

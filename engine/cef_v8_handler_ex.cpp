@@ -1,14 +1,11 @@
 #include "cef_v8_handler_ex.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QString>
-
 #include "format.h"
+#include "message_box.h"
+#include "window_api.h"
 
 void ShowScriptMessageBox(const std::u16string& text, const std::u16string& caption) {
-    QMessageBox::information(QApplication::activeWindow(), QString::fromStdU16String(caption),
-                             QString::fromStdU16String(text), QMessageBox::Ok);
+    MessageBox(GetForegroundWindow(), text, caption, MB_OK);
 }
 
 CCEFV8HandlerEx::CCEFV8HandlerEx(ScriptMessageBox showMessage)

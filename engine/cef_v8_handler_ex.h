@@ -9,7 +9,7 @@
 using ScriptMessageBox =
     std::function<void(const std::u16string& text, const std::u16string& caption)>;
 
-// A modal message box owned by the active window.
+// A modal message box owned by the foreground window.
 void ShowScriptMessageBox(const std::u16string& text, const std::u16string& caption);
 
 class CCEFV8HandlerEx : public CefV8Handler {

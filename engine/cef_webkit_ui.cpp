@@ -1,0 +1,88 @@
+#include "cef_webkit_ui.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "cef_browser.h"
+#include "cef_client_handler.h"
+
+CCefWebkitUI::CCefWebkitUI(HWND hWnd, const std::u16string& url, int left, int top, int right,
+                           int bottom)
+    : m_handler(std::make_shared<CCefClientHandler>()) {
+    m_handler->SetNotificationWindow(hWnd);
+    // The browser's window lives in a child window that the control keeps over its rectangle;
+    // the layout makes the browser fill it whatever size it takes.
+    auto* host = new QWidget;
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    SetNativeWidget(host);
+
+    CefWindowInfo windowInfo;
+    windowInfo.style = kBrowserChildStyle;
+    windowInfo.width = right - left;
+    windowInfo.height = bottom - top;
+    windowInfo.parent_window = host;
+    CefBrowserSettings settings;
+    settings.default_encoding = u"UTF-8";
+    settings.universal_access_from_file_urls = STATE_ENABLED;
+    CreateBrowser(windowInfo, m_handler, url, settings);
+}
+
+CCefWebkitUI::~CCefWebkitUI() = default;
+
+std::u16string CCefWebkitUI::GetClass() const { return u"CefWebkit"; }
+
+void* CCefWebkitUI::GetInterface(const std::u16string& name) {
+    if (name == u"CefWebkit") return this;
+    return CNativeHostUI::GetInterface(name);
+}
+
+void CCefWebkitUI::SetFocus() {
+    CNativeHostUI::SetFocus();
+    if (const auto browser = GetBrowser()) browser->SetFocus(true);
+}
+
+std::shared_ptr<CefBrowser> CCefWebkitUI::GetBrowser() const {
+    return m_handler ? m_handler->GetBrowser() : nullptr;
+}
+
+int CCefWebkitUI::GetBrowserId() const {
+    const auto browser = GetBrowser();
+    return browser ? browser->GetIdentifier() : 0;
+}
+
+void CCefWebkitUI::LoadURL(const std::u16string& url) {
+    if (const auto browser = GetBrowser()) {
+        browser->StopLoad();
+        browser->LoadURL(url);
+    }
+}
+
+void CCefWebkitUI::GoBack() {
+    const auto browser = GetBrowser();
+    if (browser && browser->CanGoBack()) browser->GoBack();
+}
+
+void CCefWebkitUI::GoForward() {
+    const auto browser = GetBrowser();
+    if (browser && browser->CanGoForward()) browser->GoForward();
+}
+
+void CCefWebkitUI::Reload() {
+    if (const auto browser = GetBrowser()) browser->Reload();
+}
+
+void CCefWebkitUI::StopLoad() {
+    if (const auto browser = GetBrowser()) browser->StopLoad();
+}
+
+void CCefWebkitUI::ExecuteJavaScript(const std::u16string& code) {
+    if (const auto browser = GetBrowser()) browser->ExecuteJavaScript(code);
+}
+
+void CCefWebkitUI::CloseBrowser() {
+    const auto browser = GetBrowser();
+    if (!browser) return;
+    m_handler->CloseBrowser(browser, true);
+    m_handler.reset();
+}
