@@ -22,7 +22,9 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
         const RECT& pad = item->GetPadding();
         SIZE size = item->EstimateSize(available);
         int cx = shares.Length(item, size.cx);
-        int cy = size.cy == 0 ? available.cy - pad.top - pad.bottom : size.cy;
+        // Across the line only a fixed height counts; without one the child fills the line.
+        int cy = item->GetFixedHeight();
+        if (cy == 0) cy = available.cy - pad.top - pad.bottom;
         cy = std::max(0, std::clamp(cy, item->GetMinHeight(),
                                     std::max(item->GetMinHeight(), item->GetMaxHeight())));
         RECT slot{x + pad.left, inner.top + pad.top, x + pad.left + cx, inner.bottom - pad.bottom};

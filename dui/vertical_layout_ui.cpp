@@ -35,7 +35,8 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
         const RECT& pad = item->GetPadding();
         SIZE size = item->EstimateSize(available);
         int cy = shares.Length(item, size.cy);
-        int cx = size.cx == 0 ? available.cx - pad.left - pad.right : size.cx;
+        int cx = item->GetFixedWidth();
+        if (cx == 0) cx = available.cx - pad.left - pad.right;
         cx = std::max(0, std::clamp(cx, item->GetMinWidth(),
                                     std::max(item->GetMinWidth(), item->GetMaxWidth())));
         RECT slot{inner.left + pad.left, y + pad.top, inner.right - pad.right, y + pad.top + cy};

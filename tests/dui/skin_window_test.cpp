@@ -1,7 +1,6 @@
 #include "skin_window.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,6 +11,7 @@
 #include "dialog_builder.h"
 #include "native_host_ui.h"
 #include "option_ui.h"
+#include "stderr_capture.h"
 #include "test_app.h"
 #include "window_api.h"
 
@@ -35,37 +35,6 @@ public:
     }
     std::vector<std::u16string> asked;
     ProbeControl* created = nullptr;
-};
-
-// Captures what the toolkit writes to standard error while it lives.
-class StderrCapture {
-public:
-    StderrCapture() {
-        std::fflush(stderr);
-        m_saved = dup(2);
-        m_file = std::tmpfile();
-        dup2(fileno(m_file), 2);
-    }
-    ~StderrCapture() { Release(); }
-    std::string Text() {
-        Release();
-        std::rewind(m_file);
-        std::string text;
-        char buffer[512];
-        while (size_t n = std::fread(buffer, 1, sizeof(buffer), m_file)) text.append(buffer, n);
-        return text;
-    }
-
-private:
-    void Release() {
-        if (m_saved < 0) return;
-        std::fflush(stderr);
-        dup2(m_saved, 2);
-        close(m_saved);
-        m_saved = -1;
-    }
-    int m_saved = -1;
-    FILE* m_file = nullptr;
 };
 
 class SkinWindowTest : public ::testing::Test {
@@ -132,7 +101,9 @@ TEST_F(SkinWindowTest, BadSkinsAreReportedAndTheWindowStillComesUp) {
         EXPECT_NE(report.find(c.report), std::string::npos) << report;
         EXPECT_TRUE(wnd.IsVisible());
         EXPECT_NE(wnd.GetPaintManager().GetRoot(), nullptr);
-        if (c.survivor) EXPECT_NE(wnd.GetPaintManager().FindControl(c.survivor), nullptr);
+        if (c.survivor) {
+            EXPECT_NE(wnd.GetPaintManager().FindControl(c.survivor), nullptr);
+        }
     }
 }
 
