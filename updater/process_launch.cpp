@@ -3,12 +3,17 @@
 #include <spawn.h>
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "codepage.h"
 #include "files.h"
 #include "text_convert.h"
 
 extern char** environ;
 
+namespace {
+
+// argv[0] is looked up in PATH when it holds no "/". False when it could not be started.
 bool StartDetached(const std::vector<std::string>& argv) {
     if (argv.empty()) return false;
     std::vector<char*> args;
@@ -22,6 +27,8 @@ bool StartDetached(const std::vector<std::string>& argv) {
     posix_spawnattr_destroy(&attributes);
     return rc == 0;
 }
+
+}  // namespace
 
 bool OpenPackage(const std::u16string& path) {
     const std::string native = ToNativePath(path);

@@ -1,10 +1,6 @@
 #pragma once
 // Starting programs that outlive the updater: each runs in a session of its own.
 #include <string>
-#include <vector>
-
-// argv[0] is looked up in PATH when it holds no "/". False when it could not be started.
-bool StartDetached(const std::vector<std::string>& argv);
 
 // A package that is a program (an ELF file or a "#!" script) is made executable and
 // started directly; anything else goes to the desktop's opener.

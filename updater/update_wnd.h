@@ -3,6 +3,7 @@
 // download and installation on a worker thread. Its tip line, start button, progress bar
 // and log view are changed through IUpdateView from either thread; the changes are carried
 // out on the user-interface thread.
+#include <functional>
 #include <mutex>
 #include <string>
 

@@ -15,12 +15,12 @@ class CInternetRequest;
 constexpr uint32_t INTERNET_OPEN_TYPE_DIRECT = 1;
 constexpr uint16_t INTERNET_DEFAULT_HTTP_PORT = 80;
 
-// There is no cache and no authentication here: those two flags change nothing.
+// There is no cache, no authentication and no text mode here: those flags change nothing.
 constexpr uint32_t INTERNET_FLAG_NO_CACHE_WRITE = 0x04000000;
 constexpr uint32_t INTERNET_FLAG_NO_AUTH = 0x00040000;
+constexpr uint32_t INTERNET_FLAG_TRANSFER_BINARY = 0x00000002;
 constexpr uint32_t INTERNET_FLAG_NO_AUTO_REDIRECT = 0x00200000;
 constexpr uint32_t INTERNET_FLAG_PRAGMA_NOCACHE = 0x00000100;
-constexpr uint32_t INTERNET_FLAG_TRANSFER_BINARY = 0x00000002;
 
 constexpr uint32_t INTERNET_OPTION_CONNECT_TIMEOUT = 2;
 constexpr uint32_t INTERNET_OPTION_SEND_TIMEOUT = 5;

@@ -5,7 +5,6 @@
 // item, are refused and nothing is written for them.
 #include <cstdint>
 #include <ctime>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
