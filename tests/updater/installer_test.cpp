@@ -58,6 +58,7 @@ protected:
             ZipBytes({{"empty.dat", "\xff\xff\xff", 0100644, true, 0}, {"ok.txt", "ok"}});
         Packages()["hostile.zip"] = ZipBytes({{"../escaped.txt", "x"}, {"ok.txt", "ok"}});
         Packages()["setup.sh"] = "#!/bin/sh\n";
+        Packages()["setup"] = Packages()["pkg.zip"];
         server_ = std::make_unique<LoopbackServer>(Routes);
     }
     static void TearDownTestSuite() { server_.reset(); }
@@ -148,6 +149,15 @@ TEST_F(InstallerTest, PackageThatIsNoZipIsStartedAndTheUpdaterEnds) {
     EXPECT_EQ(view_.LastTip(), u"准备打开更新程序");
     EXPECT_EQ(opened_, std::vector<std::u16string>{session_.tempDir + u"setup.sh"});
     EXPECT_TRUE(view_.closed);
+    EXPECT_EQ(view_.unpackDir, u"");
+}
+
+TEST_F(InstallerTest, NameWithoutDotTakesItsExtensionFromTheTemporaryDirectory) {
+    // Even a zip: the extension test looks at the whole path.
+    fs::create_directories(root_.path() / "tmp.d");
+    session_.tempDir = U16((root_.path() / "tmp.d").string() + "/");
+    ASSERT_TRUE(Install("setup"));
+    EXPECT_EQ(opened_, std::vector<std::u16string>{session_.tempDir + u"setup"});
     EXPECT_EQ(view_.unpackDir, u"");
 }
 
