@@ -50,10 +50,10 @@ ApiStatus GetItemInfo(int64_t itemId, ItemInfo& item) {
     }
 
     rapidjson::Document answer;
-    if (ParseAnswer(response.body, answer) && AnswerStatus(answer)) {
+    if (std::optional<int32_t> status = ParseAnswerStatus(response.body, answer)) {
         auto info = answer.FindMember("item_info");
         if (info != answer.MemberEnd() && info->value.IsObject()) {
-            if (*AnswerStatus(answer) != 200) return {1, u"获取商品信息失败,status error", {}};
+            if (*status != 200) return {1, u"获取商品信息失败,status error", {}};
             FillItem(info->value, item);
             return {0, u"获取商品信息", {}};
         }

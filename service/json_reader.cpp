@@ -38,6 +38,11 @@ std::optional<int32_t> AnswerStatus(const rapidjson::Value& root) {
     return status->GetInt();
 }
 
+std::optional<int32_t> ParseAnswerStatus(const std::string& body, rapidjson::Document& answer) {
+    if (!ParseAnswer(body, answer)) return std::nullopt;
+    return AnswerStatus(answer);
+}
+
 std::u16string AnswerMessage(const rapidjson::Value& root) {
     const rapidjson::Value* msg = Member(root, "msg");
     if (!msg || !msg->IsString()) return {};

@@ -14,6 +14,8 @@ bool ParseAnswer(const std::string& body, rapidjson::Document& document);
 
 // The answer's "status" when the root is an object and "status" an integer of 32 bits.
 std::optional<int32_t> AnswerStatus(const rapidjson::Value& root);
+// Both in one: parses the body into `answer` and returns its status, if it has one.
+std::optional<int32_t> ParseAnswerStatus(const std::string& body, rapidjson::Document& answer);
 // The answer's "msg" when it is a string.
 std::u16string AnswerMessage(const rapidjson::Value& root);
 

@@ -95,8 +95,7 @@ ApiStatus GetPrivilege(int64_t itemId, std::u16string_view pid, PrivilegeResult&
     DiagPrint("%s\n", response.body.c_str());
 
     rapidjson::Document answer;
-    std::optional<int32_t> status;
-    if (ParseAnswer(response.body, answer)) status = AnswerStatus(answer);
+    std::optional<int32_t> status = ParseAnswerStatus(response.body, answer);
     if (!status) return {3, u"转链失败，解析数据错误", {}};
 
     auto data = answer.FindMember("data");

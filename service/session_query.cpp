@@ -20,8 +20,7 @@ ApiStatus QuerySession(std::u16string& sessionKey, std::u16string& taobaoUserId,
     DiagPrint("%s\n", response.body.c_str());
 
     rapidjson::Document answer;
-    std::optional<int32_t> status;
-    if (ParseAnswer(response.body, answer)) status = AnswerStatus(answer);
+    std::optional<int32_t> status = ParseAnswerStatus(response.body, answer);
     if (!status) return {3, u"解析数据错误", {}};
 
     auto key = answer.FindMember("session_key");
