@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cef_init.h"
 #include "diag.h"
 #include "paint_manager_ui.h"
 #include "resource_manager.h"
@@ -42,6 +43,13 @@ void LoadSkin() {
 }  // namespace
 
 int BrowserMain(int argc, char** argv) {
+    // An engine sub-process (renderer, GPU...) runs nothing of the program.
+    const int subProcessCode = CefExecuteProcess(argc, argv);
+    if (subProcessCode >= 0) {
+        DiagPrint("CefExecuteProcess exit code:%d\n", subProcessCode);
+        return subProcessCode;
+    }
+    InitCef();
     DiagPrint("%s%s\n\n", WideToAnsi(u"CommandLine：").c_str(), CommandLine(argc, argv).c_str());
     // BrowserMain never returns, so argc outlives the application object that refers to it.
     CPaintManagerUI::SetInstance(argc, argv);
@@ -50,6 +58,7 @@ int BrowserMain(int argc, char** argv) {
     OpenProgramLog();
     LoadConfiguration();
     PrepareUpdaterCommand();
+    CefShutdown();
     DiagPrint("ExitProcess\n");
     ExitProcess(0);
 }
