@@ -14,6 +14,8 @@ struct LayoutCase {
     std::vector<std::pair<std::u16string, RECT>> expected;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class LayoutTest : public ::testing::TestWithParam<LayoutCase> {
 protected:
     void SetUp() override { EnsureApplication(); }

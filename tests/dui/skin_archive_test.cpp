@@ -51,6 +51,8 @@ struct SkinCase {
     std::vector<Expect> controls;
 };
 
+void PrintTo(const SkinCase& c, std::ostream* os) { *os << c.name; }
+
 class SkinArchiveTest : public ::testing::TestWithParam<SkinCase> {
 protected:
     void SetUp() override {
