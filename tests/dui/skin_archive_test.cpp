@@ -34,6 +34,15 @@ public:
     }
 };
 
+// The embedded archive becomes the skin, as start-up does it.
+bool UseSkinArchive(int id) {
+    EnsureApplication();
+    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
+    ResourceData zip;
+    return FindResource(CPaintManagerUI::GetResourceDll(), id, u"ZIPRES", &zip) && zip.size > 0 &&
+           CPaintManagerUI::SetResourceZip(zip.data, zip.size);
+}
+
 struct Expect {
     const char16_t* name;
     int width;                // -1: not checked
@@ -55,15 +64,7 @@ void PrintTo(const SkinCase& c, std::ostream* os) { *os << c.name; }
 
 class SkinArchiveTest : public ::testing::TestWithParam<SkinCase> {
 protected:
-    void SetUp() override {
-        EnsureApplication();
-        CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
-        ResourceData zip;
-        ASSERT_TRUE(
-            FindResource(CPaintManagerUI::GetResourceDll(), GetParam().resource, u"ZIPRES", &zip));
-        ASSERT_GT(zip.size, 0u);
-        ASSERT_TRUE(CPaintManagerUI::SetResourceZip(zip.data, zip.size));
-    }
+    void SetUp() override { ASSERT_TRUE(UseSkinArchive(GetParam().resource)); }
 };
 
 TEST_P(SkinArchiveTest, BuildsCleanlyWithEveryControl) {
@@ -155,11 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Skins, SkinArchiveTest, ::testing::ValuesIn(kSkins),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SkinArchiveDetailTest, NavigationBarGeometryAndDownloadColumns) {
-    EnsureApplication();
-    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
-    ResourceData zip;
-    ASSERT_TRUE(FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip));
-    CPaintManagerUI::SetResourceZip(zip.data, zip.size);
+    ASSERT_TRUE(UseSkinArchive(103));
     FrameSkinWindow frame(u"frame_wnd.xml");
     frame.Create(nullptr, u"frame", WS_VISIBLE, 0);
     CPaintManagerUI& pm = frame.GetPaintManager();
@@ -190,11 +187,7 @@ TEST(SkinArchiveDetailTest, NavigationBarGeometryAndDownloadColumns) {
 }
 
 TEST(SkinArchiveDetailTest, ImagesTheTabButtonNamesInCodeAreThere) {
-    EnsureApplication();
-    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
-    ResourceData zip;
-    ASSERT_TRUE(FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip));
-    CPaintManagerUI::SetResourceZip(zip.data, zip.size);
+    ASSERT_TRUE(UseSkinArchive(103));
     for (const char16_t* name :
          {u"Tab/tab_1.png", u"Tab/tab_2.png", u"Tab/tab_3.png", u"Tab/btn_tab_close_1.png",
           u"Tab/btn_tab_close_2.png", u"Tab/btn_tab_close_3.png", u"tab/loading.png",
