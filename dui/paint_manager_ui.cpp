@@ -15,6 +15,7 @@
 #include "folders.h"
 #include "render_engine.h"
 #include "resource_manager.h"
+#include "window_api.h"
 #include "window_table.h"
 
 namespace {
@@ -340,9 +341,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             SendEvent(FindControl(pt), UIEVENT_RBUTTONDOWN, pt, wParam);
             return false;
         case WM_MOUSEWHEEL: {
-            if (!Widget()) return false;
-            QPoint local = Widget()->mapFromGlobal(QPoint(pt.x, pt.y));
-            POINT client{local.x() - Widget()->Margin(), local.y() - Widget()->Margin()};
+            POINT client = pt;
+            if (!ScreenToClient(m_hWnd, &client)) return false;
             SendEvent(FindControl(client), UIEVENT_SCROLLWHEEL, client, wParam);
             return false;
         }

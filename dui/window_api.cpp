@@ -98,6 +98,15 @@ HWND SetFocus(HWND hWnd) {
     return previous;
 }
 
+bool ScreenToClient(HWND hWnd, POINT* pt) {
+    dui::WindowWidget* widget = LocalWidget(hWnd);
+    if (!widget || !pt) return false;
+    QPoint local = widget->mapFromGlobal(QPoint(pt->x, pt->y));
+    pt->x = local.x() - widget->Margin();
+    pt->y = local.y() - widget->Margin();
+    return true;
+}
+
 bool IsUiThread() {
     QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();

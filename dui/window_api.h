@@ -34,6 +34,10 @@ HWND GetForegroundWindow();
 HWND GetFocus();
 HWND SetFocus(HWND hWnd);
 
+// Screen coordinates to the window's client coordinates (the skin's own coordinates). UI thread
+// only; false when the window is not one of this process.
+bool ScreenToClient(HWND hWnd, POINT* pt);
+
 bool IsUiThread();
 // Runs the task on the UI thread after the events already queued.
 void RunOnUiThread(std::function<void()> task);

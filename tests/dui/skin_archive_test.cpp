@@ -197,6 +197,11 @@ TEST(SkinArchiveDetailTest, ImagesTheTabButtonNamesInCodeAreThere) {
     }
     ResourceData icon;
     EXPECT_TRUE(FindResource(CPaintManagerUI::GetResourceDll(), 101, u"ICON", &icon));
+    // The archive holds no resource index; asking for it changes nothing and says nothing.
+    StderrCapture capture;
+    EXPECT_FALSE(CResourceManager::GetInstance()->LoadResource(u"res.xml", nullptr));
+    EXPECT_NE(CResourceManager::GetInstance()->GetImage(u"Tab/tab_1.png"), nullptr);
+    EXPECT_EQ(capture.Text(), "");
 }
 
 TEST(SkinArchiveDetailTest, DamagedArchiveIsRefusedWithAReport) {
