@@ -15,11 +15,12 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 # Tests reach 127.0.0.1 only: a namespace with loopback alone, and a hosts file that
-# points the item-detail hosts at it.
+# points the item-detail hosts at it. A private process namespace as well, so that the
+# tests that stop "every PelloraExplorer of the user" never touch a browser running outside.
 hosts=$(mktemp)
 trap 'rm -f "$hosts"' EXIT
 cat > "$hosts" <<HOSTS
 127.0.0.1 localhost item.taobao.com detail.tmall.com detail.tmall.hk
 ::1 localhost
 HOSTS
-unshare -nm bash -c 'ip link set lo up && mount --bind "$0" /etc/hosts && exec "$@"' "$hosts" "${ctest_cmd[@]}"
+unshare -nmpf --mount-proc bash -c 'ip link set lo up && mount --bind "$0" /etc/hosts && exec "$@"' "$hosts" "${ctest_cmd[@]}"
