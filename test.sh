@@ -23,4 +23,4 @@ cat > "$hosts" <<HOSTS
 127.0.0.1 localhost item.taobao.com detail.tmall.com detail.tmall.hk
 ::1 localhost
 HOSTS
-unshare -nmpf --mount-proc bash -c 'ip link set lo up && mount --bind "$0" /etc/hosts && exec "$@"' "$hosts" "${ctest_cmd[@]}"
+unshare -nmpf --mount-proc bash -c 'ip link set lo up && mount --bind "$0" /etc/hosts && "$@"; exit $?' "$hosts" "${ctest_cmd[@]}"
