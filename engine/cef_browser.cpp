@@ -164,8 +164,6 @@ QWidget* CefBrowser::GetHostWindow() const { return IsOpen() ? view_.data() : nu
 
 bool CefBrowser::IsOpen() const { return !closing_ && view_ && page_; }
 
-bool CefBrowser::IsLoading() const { return IsOpen() && page_->isLoading(); }
-
 bool CefBrowser::CanGoBack() const { return IsOpen() && page_->history()->canGoBack(); }
 
 bool CefBrowser::CanGoForward() const { return IsOpen() && page_->history()->canGoForward(); }
@@ -202,10 +200,6 @@ void CefBrowser::LoadString(const CefString& html, const CefString& url) {
 
 void CefBrowser::ExecuteJavaScript(const CefString& code) {
     if (IsOpen()) page_->runJavaScript(QString::fromStdU16String(code));
-}
-
-CefString CefBrowser::GetMainFrameURL() const {
-    return IsOpen() ? TextOf(page_->url()) : CefString();
 }
 
 void CefBrowser::SetFocus(bool focus) {

@@ -53,7 +53,6 @@ public:
     // The engine's window of this browser; null once it is gone.
     QWidget* GetHostWindow() const;
 
-    bool IsLoading() const;
     bool CanGoBack() const;
     bool CanGoForward() const;
     void GoBack();
@@ -65,7 +64,6 @@ public:
     // Shows the HTML as the page of the given URL.
     void LoadString(const CefString& html, const CefString& url);
     void ExecuteJavaScript(const CefString& code);
-    CefString GetMainFrameURL() const;
     void SetFocus(bool focus);
     // The engine's own context-menu commands (back, reload, editing, view source).
     void ExecuteMenuCommand(int commandId);

@@ -8,9 +8,6 @@ class CefCommandLine {
 public:
     void AppendSwitch(const std::u16string& name);
     void AppendSwitchWithValue(const std::u16string& name, const std::u16string& value);
-    bool HasSwitch(const std::u16string& name) const;
-    // Empty when the switch is absent or has no value.
-    std::u16string GetSwitchValue(const std::u16string& name) const;
     // "--name" or "--name=value", separated by blanks. The engine splits this text on blanks,
     // so no value may hold one.
     std::u16string ToString() const;

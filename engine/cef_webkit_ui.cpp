@@ -5,11 +5,12 @@
 
 #include "cef_browser.h"
 #include "cef_client_handler.h"
+#include "main_window.h"
 
 CCefWebkitUI::CCefWebkitUI(HWND hWnd, const std::u16string& url, int left, int top, int right,
                            int bottom)
     : m_handler(std::make_shared<CCefClientHandler>()) {
-    m_handler->SetNotificationWindow(hWnd);
+    m_handler->SetNotificationWindow(hWnd ? hWnd : g_hMainWnd.load());
     // The browser's window lives in a child window that the control keeps over its rectangle;
     // the layout makes the browser fill it whatever size it takes.
     auto* host = new QWidget;

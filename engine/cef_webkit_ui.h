@@ -14,7 +14,8 @@ class CCefClientHandler;
 class CCefWebkitUI : public CNativeHostUI {
 public:
     // The browser is created with the events already queued, loads the URL and reports to
-    // the window. The rectangle is in the window's client coordinates.
+    // the window (the main window when none is given). The rectangle is in the window's client
+    // coordinates.
     CCefWebkitUI(HWND hWnd, const std::u16string& url, int left, int top, int right, int bottom);
     // Releases the handler; the client area closes the browser first.
     ~CCefWebkitUI() override;

@@ -218,7 +218,7 @@ TEST_F(ClientHandler, CloseBrowserFromAnotherThreadClosesOnTheUiThread) {
     EXPECT_EQ(browser->GetHostWindow(), nullptr);
     // Operations on a closed browser do nothing.
     browser->LoadURL(ServerUrl16("/page?title=After"));
-    EXPECT_TRUE(browser->GetMainFrameURL().empty());
+    EXPECT_TRUE(PageUrl(*browser).isEmpty());
 }
 
 }  // namespace

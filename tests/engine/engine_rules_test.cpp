@@ -37,14 +37,6 @@ TEST(EngineSettings, SwitchesCarryTheProgramSettingsAndThePluginSwitches) {
     AppendSettingSwitches(settings, commandLine);
     CCefClientApp(nullptr).OnBeforeCommandLineProcessing(u"renderer", commandLine);
 
-    EXPECT_TRUE(commandLine.HasSwitch(u"no-sandbox"));
-    EXPECT_FALSE(commandLine.HasSwitch(u"single-process"));
-    EXPECT_FALSE(commandLine.HasSwitch(u"ignore-certificate-errors"));
-    EXPECT_EQ(commandLine.GetSwitchValue(u"log-level"), u"2");
-    EXPECT_EQ(commandLine.GetSwitchValue(u"lang"), u"zh-CN");
-    EXPECT_EQ(commandLine.GetSwitchValue(u"ppapi-flash-path"),
-              u"ppflash/28_0_0_137/pepflashplayer.dll");
-    EXPECT_EQ(commandLine.GetSwitchValue(u"ppapi-flash-version"), u"28.0.0.137");
     EXPECT_EQ(commandLine.ToString(),
               u"--no-sandbox --log-level=2 --lang=zh-CN "
               u"--ppapi-flash-path=ppflash/28_0_0_137/pepflashplayer.dll "

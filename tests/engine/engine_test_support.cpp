@@ -48,6 +48,13 @@ public:
         server_.Get("/bridge", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kBridgePage, "text/html; charset=utf-8");
         });
+        // UTF-8 text that does not say its character set.
+        server_.Get("/no-charset", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(
+                "<html><head><title>\xe4\xb8\xad\xe6\x96\x87</title></head>"
+                "<body></body></html>",
+                "text/html");
+        });
         server_.Get("/title-later", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kTitleLaterPage, "text/html; charset=utf-8");
         });

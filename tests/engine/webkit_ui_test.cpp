@@ -125,6 +125,14 @@ TEST_F(WebkitUI, LoadUrlStopsALoadingPageBeforeTheNewOne) {
     EXPECT_EQ(recorder.Of(WM_BROWSER_LOAD_END)[0].text, next);
 }
 
+TEST_F(WebkitUI, PagesWithoutACharsetAreReadAsUtf8) {
+    const std::u16string url = ServerUrl16("/no-charset");
+    CCefWebkitUI* view = AddView(url);
+    ASSERT_TRUE(WaitCreated(*view));
+    ASSERT_TRUE(WaitLoaded(url));
+    EXPECT_EQ(recorder.Of(WM_BROWSER_TITLE_CHANGE).back().text, u"中文");
+}
+
 TEST_F(WebkitUI, GoBackAtTheStartOfHistoryDoesNothingAndLaterGoesBack) {
     const std::u16string first = ServerUrl16("/page?title=One");
     CCefWebkitUI* view = AddView(first);
