@@ -20,8 +20,26 @@ namespace {
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
 
+// The key press last handed to a window's filters on its way to a native child. Qt passes a
+// key the child leaves unused on to the child's parents with the same event; those see it
+// as already filtered, and the window does not take it as its own.
+struct FilteredKey {
+    const QKeyEvent* event = nullptr;
+    int key = 0;
+    quint64 stamp = 0;
+    QPointer<QWidget> target;
+};
+FilteredKey g_filteredKey;
+const QKeyEvent* g_propagatedToWindow = nullptr;
+
+bool AlreadyFiltered(const QKeyEvent* key, QWidget* receiver) {
+    const FilteredKey& last = g_filteredKey;
+    return key == last.event && key->key() == last.key && key->timestamp() == last.stamp &&
+           last.target && receiver != last.target && receiver->isAncestorOf(last.target);
+}
+
 // Keys aimed at a native child (an edit box, a web page) pass the window's message filters
-// first. Qt hands a key that a child ignores on to its parents; the filters see it only once.
+// first.
 class ChildKeyFilter : public QObject {
 public:
     using QObject::QObject;
@@ -30,21 +48,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         auto* target = qobject_cast<QWidget*>(watched);
-        if (!target || target->isWindow()) return false;
         WindowWidget* window = WindowWidgetOf(target);
         if (!window || !window->Owner()) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key == m_last && key->timestamp() == m_lastStamp) return false;
-        m_last = key;
-        m_lastStamp = key->timestamp();
+        bool propagated = AlreadyFiltered(key, target);
+        if (target == window) {
+            g_propagatedToWindow = propagated ? key : nullptr;
+            g_filteredKey = FilteredKey();
+            return false;
+        }
+        if (propagated) return false;
+        g_filteredKey = FilteredKey{key, key->key(), key->timestamp(), target};
         unsigned vk = VirtualKeyOf(key->key());
         if (vk == 0) return false;
         return window->Owner()->PreTranslateMessage(WM_KEYDOWN, vk, 1);
     }
-
-private:
-    const QKeyEvent* m_last = nullptr;
-    quint64 m_lastStamp = 0;
 };
 
 void InstallChildKeyFilter() {
@@ -358,16 +376,12 @@ void WindowWidget::wheelEvent(QWheelEvent* e) {
 void WindowWidget::leaveEvent(QEvent*) { Dispatch(WM_MOUSELEAVE, 0, 0); }
 
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
-    // A key a native child left unused has been through the filters on its way there.
-    if (QWidget* focus = QApplication::focusWidget(); focus && focus != this) return;
+    if (e == g_propagatedToWindow) {
+        g_propagatedToWindow = nullptr;
+        return;
+    }
     unsigned vk = VirtualKeyOf(e->key());
     if (vk != 0) Dispatch(WM_KEYDOWN, vk, static_cast<LPARAM>(e->count()));
-}
-
-void WindowWidget::keyReleaseEvent(QKeyEvent* e) {
-    if (QWidget* focus = QApplication::focusWidget(); focus && focus != this) return;
-    unsigned vk = VirtualKeyOf(e->key());
-    if (vk != 0) Dispatch(WM_KEYUP, vk, 1);
 }
 
 void WindowWidget::focusInEvent(QFocusEvent*) { Dispatch(WM_SETFOCUS, 0, 0); }

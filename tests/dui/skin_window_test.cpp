@@ -212,4 +212,34 @@ TEST_F(SkinWindowTest, EscClosesUnlessTheMessageFilterSwallowsIt) {
     EXPECT_EQ(edit->parentWidget(), keeper.GetWidget());
 }
 
+// Counts the Enter presses its message filter sees.
+class EnterCounter : public SkinWindow {
+public:
+    using SkinWindow::SkinWindow;
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override {
+        if (uMsg == WM_KEYDOWN && wParam == VK_RETURN) ++enters;
+        return SkinWindow::MessageHandler(uMsg, wParam, lParam, bHandled);
+    }
+    int enters = 0;
+};
+
+TEST_F(SkinWindowTest, KeysForANativeChildPassTheFilterOnceEach) {
+    EnterCounter wnd(
+        u"<Window size='200,60'><HorizontalLayout><Edit name='box'/>"
+        u"</HorizontalLayout></Window>");
+    wnd.Create(nullptr, u"keys", WS_VISIBLE, 0);
+    wnd.GetPaintManager().UpdateLayout();
+    QWidget* edit =
+        static_cast<CNativeHostUI*>(wnd.GetPaintManager().FindControl(u"box"))->GetNativeWidget();
+    for (int i = 0; i < 2; ++i) {
+        // The edit box leaves Enter unused, so Qt hands it on to the window as well.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(wnd.enters, 2);
+    QKeyEvent own(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(wnd.GetWidget(), &own);
+    EXPECT_EQ(wnd.enters, 3);
+}
+
 }  // namespace
