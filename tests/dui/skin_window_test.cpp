@@ -58,6 +58,14 @@ TEST_F(SkinWindowTest, BuilderAsksTheCallbackForUnknownClassesAndInitsOnAttach) 
     EXPECT_EQ(callback.created->inits, 0);
     pm.AttachDialog(root);
     EXPECT_EQ(callback.created->inits, 1);
+    // A control added to a container of a window is initialised on joining, once.
+    auto* late = new ProbeControl;
+    auto* container = static_cast<CContainerUI*>(root->GetInterface(u"Container"));
+    container->Add(late);
+    EXPECT_EQ(late->inits, 1);
+    container->Remove(late, true);
+    container->Add(late);
+    EXPECT_EQ(late->inits, 1);
     EXPECT_EQ(pm.FindControl(u"p"), callback.created);
     EXPECT_EQ(pm.FindControl(u"l")->GetText(), u"hi");
     EXPECT_EQ(pm.GetInitSize().cx, 100);
