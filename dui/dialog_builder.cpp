@@ -26,6 +26,9 @@
 
 namespace {
 
+// Far beyond any real skin; keeps a hostile file from exhausting the stack.
+constexpr int kMaxDepth = 200;
+
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 class Parser {
@@ -68,8 +71,14 @@ public:
 
 private:
     // Reads one control element and everything under it; the reader ends on its end tag.
-    CControlUI* Element(QXmlStreamReader& reader, CControlUI* parent) {
+    CControlUI* Element(QXmlStreamReader& reader, CControlUI* parent, int depth = 0) {
         std::u16string className = reader.name().toString().toStdU16String();
+        if (depth > kMaxDepth) {
+            std::fprintf(stderr, "skin: %s line %lld: controls nested deeper than %d\n",
+                         Utf8(m_source).c_str(), reader.lineNumber(), kMaxDepth);
+            reader.skipCurrentElement();
+            return nullptr;
+        }
         CControlUI* control = CDialogBuilder::CreateStandardControl(className);
         if (!control && m_callback) control = m_callback->CreateControl(className);
         if (!control) {
@@ -102,7 +111,7 @@ private:
                 reader.skipCurrentElement();
                 continue;
             }
-            Element(reader, container);
+            Element(reader, container, depth + 1);
         }
         if (parent) {
             auto* holder = static_cast<CContainerUI*>(parent->GetInterface(u"Container"));

@@ -74,7 +74,7 @@ TEST_F(SkinWindowTest, BuilderAsksTheCallbackForUnknownClassesAndInitsOnAttach) 
 TEST_F(SkinWindowTest, BadSkinsAreReportedAndTheWindowStillComesUp) {
     struct Case {
         const char* name;
-        const char16_t* skin;
+        const char16_t* skin;  // null: thousands of layouts nested in each other
         const char* report;
         const char16_t* survivor;  // a control that must still be there
     };
@@ -94,15 +94,18 @@ TEST_F(SkinWindowTest, BadSkinsAreReportedAndTheWindowStillComesUp) {
          u"<Window><VerticalLayout><Button name='kept' "
          u"normalimage='nowhere/none.png'/></VerticalLayout></Window>",
          "nowhere/none.png", u"kept"},
+        {"nesting without end", nullptr, "nested deeper", nullptr},
         {"bad value",
          u"<Window size='big'><VerticalLayout><Label name='kept' width='wide'/>"
          u"</VerticalLayout></Window>",
          "size", u"kept"},
     };
+    std::u16string deep = u"<Window>";
+    for (int i = 0; i < 5000; ++i) deep += u"<VerticalLayout>";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StderrCapture capture;
-        SkinWindow wnd(c.skin);
+        SkinWindow wnd(c.skin ? std::u16string(c.skin) : deep);
         ASSERT_NE(wnd.Create(nullptr, u"skin", WS_VISIBLE, 0), nullptr);
         wnd.GetWidget()->grab();
         std::string report = capture.Text();
