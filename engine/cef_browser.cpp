@@ -109,7 +109,7 @@ void ConnectClient(const std::shared_ptr<CefBrowser>& browser, BrowserPage& page
                          target.GetClient()->OnBeforePopup(target, TextOf(request.requestedUrl()));
                      }));
     QObject::connect(&page, &QWebEnginePage::windowCloseRequested, &page,
-                     with([](CefBrowser& target) { target.CloseHost(true); }));
+                     with([](CefBrowser& target) { target.OnPageCloseRequested(); }));
 }
 
 std::shared_ptr<CefBrowser> Create(const CefWindowInfo& info,
@@ -267,8 +267,13 @@ void CefBrowser::CloseHost(bool force) {
         Destroy();
     } else {
         // The page's unload handlers run; windowCloseRequested follows when they let it close.
+        closeAsked_ = true;
         page_->triggerAction(QWebEnginePage::RequestClose);
     }
+}
+
+void CefBrowser::OnPageCloseRequested() {
+    if (closeAsked_) CloseHost(true);
 }
 
 void CefBrowser::Destroy() {

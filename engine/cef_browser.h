@@ -72,6 +72,9 @@ public:
                       const CefBrowserSettings& settings);
     // force: close at once; otherwise the page's unload handlers may keep it open.
     void CloseHost(bool force);
+    // The page lets itself be closed. Only a close asked for by CloseHost goes ahead: which
+    // tabs exist is the window code's business, not the page's (window.close()).
+    void OnPageCloseRequested();
 
     // Closes every browser at once; for engine shutdown.
     static void CloseAll();
@@ -87,4 +90,5 @@ private:
     std::shared_ptr<CCefClientHandler> client_;  // the engine's reference
     QMetaObject::Connection pageGone_;
     bool closing_ = false;
+    bool closeAsked_ = false;
 };

@@ -221,4 +221,17 @@ TEST_F(ClientHandler, CloseBrowserFromAnotherThreadClosesOnTheUiThread) {
     EXPECT_TRUE(PageUrl(*browser).isEmpty());
 }
 
+TEST_F(ClientHandler, PageScriptCannotCloseItsBrowserButAGentleCloseDoes) {
+    const std::u16string url = ServerUrl16("/page?title=Stay");
+    const auto browser = Open(url);
+    ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
+    RunScript(*browser, QStringLiteral("window.close()"));
+    // The page answers scripts after its close request went by.
+    EXPECT_EQ(RunScript(*browser, QStringLiteral("document.title")).toString(), "Stay");
+    EXPECT_NE(handler->GetBrowser(), nullptr);
+
+    handler->CloseBrowser(browser, false);
+    EXPECT_TRUE(WaitUntil([&] { return handler->GetBrowser() == nullptr; }));
+}
+
 }  // namespace
