@@ -209,6 +209,11 @@ QString ScriptBridge::CreateContext(const QString& origin) {
     }
     const int id = ++lastContextId_;
     contexts_[{origin, id}] = std::move(context);
+    creationOrder_.emplace_back(origin, id);
+    if (creationOrder_.size() > kMaxContexts) {
+        contexts_.erase(creationOrder_.front());
+        creationOrder_.pop_front();
+    }
     const QJsonObject value{{QStringLiteral("id"), id}, {QStringLiteral("globals"), globals}};
     const QJsonObject reply{{QStringLiteral("v"), value}};
     return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));

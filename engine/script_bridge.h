@@ -9,6 +9,7 @@
 // road; a page that calls prompt with the bridge's tag itself only reaches what its own
 // extension functions and accessors already offer it.
 #include <QString>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +37,10 @@ QString PageBridgeScript();
 class ScriptBridge {
 public:
     using ContextCreated = std::function<void(CefV8Context&)>;
+    // A page keeps the contexts of its documents; past this many the oldest one goes, so that
+    // a page creating contexts without end cannot use up the browser's memory.
+    static constexpr size_t kMaxContexts = 4096;
+
     explicit ScriptBridge(ContextCreated onContextCreated);
 
     // Answers one request (JSON) from a document of the given origin; the answer is JSON.
@@ -49,4 +54,5 @@ private:
     int lastContextId_ = 0;
     // A document reaches only the contexts of its own origin.
     std::map<std::pair<QString, int>, std::unique_ptr<CefV8Context>> contexts_;
+    std::deque<std::pair<QString, int>> creationOrder_;
 };

@@ -244,4 +244,65 @@ TEST(ExtensionScript, NativeDeclarationsCallTheBridgeAndTheRestStaysAsWritten) {
     EXPECT_TRUE(script.endsWith(QStringLiteral("return jsInvokeCPlusPlus(v1, v2);  };})();")));
 }
 
+class Bridge : public ::testing::Test {
+protected:
+    QString Context(const QString& origin) {
+        return bridge.Dispatch(origin, QStringLiteral(R"({"op":"context"})"));
+    }
+    QString Access(const QString& origin, const QString& request) {
+        return bridge.Dispatch(origin, request);
+    }
+
+    CCefClientApp app{nullptr};
+    ScriptBridge bridge{[this](CefV8Context& context) { app.OnContextCreated(context); }};
+};
+
+TEST_F(Bridge, ContextCarriesTheSampleValuesAndItsAccessorKeepsText) {
+    const QString origin = QStringLiteral("http://127.0.0.1:1");
+    EXPECT_EQ(Context(origin),
+              QStringLiteral(R"({"v":{"globals":[{"name":"jsValue","value":"C++ created Value!"},)"
+                             R"({"name":"myobject","object":0,"properties":["myval"]}],"id":1}})"));
+    EXPECT_EQ(Access(origin, R"({"op":"get","ctx":1,"obj":0,"name":"myval"})"), R"({"v":""})");
+    EXPECT_EQ(Access(origin, R"({"op":"set","ctx":1,"obj":0,"name":"myval","value":"x"})"), "{}");
+    EXPECT_EQ(Access(origin, R"({"op":"set","ctx":1,"obj":0,"name":"myval","value":1})"),
+              R"({"e":"Invalid value type"})");
+    EXPECT_EQ(Access(origin, R"({"op":"get","ctx":1,"obj":0,"name":"myval"})"), R"({"v":"x"})");
+}
+
+TEST_F(Bridge, HostileOrStrayRequestsGetNoAnswer) {
+    const QString origin = QStringLiteral("http://127.0.0.1:1");
+    Context(origin);
+    const char* requests[] = {
+        "",
+        "not json",
+        "[1,2]",
+        R"({"op":5})",
+        R"({"op":"delete"})",
+        R"({"op":"get","ctx":"1","obj":0,"name":"myval"})",
+        R"({"op":"get","ctx":2,"obj":0,"name":"myval"})",
+        R"({"op":"get","ctx":1,"obj":7,"name":"myval"})",
+        R"({"op":"get","ctx":1,"obj":-1,"name":"myval"})",
+        R"({"op":"get","ctx":1,"obj":0,"name":"other"})",
+        R"({"op":"call","ext":"v8/none","fn":"jsInvokeCPlusPlus","args":[]})",
+    };
+    for (const char* request : requests) {
+        EXPECT_EQ(Access(origin, QString::fromUtf8(request)), "{}") << request;
+    }
+    // Another origin does not reach this origin's contexts.
+    EXPECT_EQ(Access(QStringLiteral("http://127.0.0.1:2"),
+                     R"({"op":"get","ctx":1,"obj":0,"name":"myval"})"),
+              "{}");
+}
+
+TEST_F(Bridge, OldestContextGoesBeyondTheLimit) {
+    const QString origin = QStringLiteral("http://127.0.0.1:1");
+    for (size_t i = 0; i <= ScriptBridge::kMaxContexts; ++i) Context(origin);
+    EXPECT_EQ(Access(origin, R"({"op":"get","ctx":1,"obj":0,"name":"myval"})"), "{}");
+    EXPECT_EQ(Access(origin, R"({"op":"get","ctx":2,"obj":0,"name":"myval"})"), R"({"v":""})");
+    const QString last = QString::number(ScriptBridge::kMaxContexts + 1);
+    EXPECT_EQ(
+        Access(origin, QStringLiteral(R"({"op":"get","ctx":%1,"obj":0,"name":"myval"})").arg(last)),
+        R"({"v":""})");
+}
+
 }  // namespace
