@@ -51,6 +51,8 @@ TEST_F(ScriptBridgePage, MyvalKeepsTextRejectsOtherTypesAndStartsEmptyInEveryPag
         Run("var e = ''; try { myobject.myval = 5; } catch (x) { e = x.message; } e").toString(),
         "Invalid value type");
     EXPECT_EQ(Run("myobject.myval").toString(), "x");
+    // Long text crosses the bridge whole.
+    EXPECT_EQ(Run("myobject.myval = '甲'.repeat(300000); myobject.myval.length").toInt(), 300000);
 
     const std::u16string next = ServerUrl16("/page?title=next");
     browser->LoadURL(next);
