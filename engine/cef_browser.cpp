@@ -202,13 +202,8 @@ void CefBrowser::ExecuteJavaScript(const CefString& code) {
     if (IsOpen()) page_->runJavaScript(QString::fromStdU16String(code));
 }
 
-void CefBrowser::SetFocus(bool focus) {
-    if (!IsOpen()) return;
-    if (focus) {
-        view_->setFocus();
-    } else {
-        view_->clearFocus();
-    }
+void CefBrowser::SetFocus() {
+    if (IsOpen()) view_->setFocus();
 }
 
 void CefBrowser::ExecuteMenuCommand(int commandId) {

@@ -64,7 +64,8 @@ public:
     // Shows the HTML as the page of the given URL.
     void LoadString(const CefString& html, const CefString& url);
     void ExecuteJavaScript(const CefString& code);
-    void SetFocus(bool focus);
+    // Gives the keyboard focus to the page.
+    void SetFocus();
     // The engine's own context-menu commands (back, reload, editing, view source).
     void ExecuteMenuCommand(int commandId);
     // A developer-tools window for this browser; an open one is raised instead.

@@ -40,7 +40,7 @@ void* CCefWebkitUI::GetInterface(const std::u16string& name) {
 
 void CCefWebkitUI::SetFocus() {
     CNativeHostUI::SetFocus();
-    if (const auto browser = GetBrowser()) browser->SetFocus(true);
+    if (const auto browser = GetBrowser()) browser->SetFocus();
 }
 
 std::shared_ptr<CefBrowser> CCefWebkitUI::GetBrowser() const {
