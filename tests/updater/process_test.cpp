@@ -28,9 +28,10 @@ bool AppearsInTime(const fs::path& path) {
     return true;
 }
 
-// A long sleeper started from a copy of sleep(1) under the browser's name.
-pid_t StartFakeBrowser(const fs::path& dir) {
-    const fs::path program = dir / "PelloraExplorer";
+// A long sleeper started from a copy of sleep(1) under the name. The name is this test's
+// own: ending every PelloraExplorer of the user would reach other programs' tests too.
+pid_t StartSleeper(const fs::path& dir, const std::string& name) {
+    const fs::path program = dir / name;
     fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
     const std::string path = program.string();
     char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("30"), nullptr};
@@ -77,27 +78,22 @@ TEST(OpenPackageTest, ScriptPackageIsMadeExecutableAndStarted) {
     EXPECT_TRUE(AppearsInTime(dir.path() / "ran"));
 }
 
-TEST(StopBrowserTest, ClosesLoginThenFrameThenKillsWhatIsLeft) {
+TEST(KillProcessesNamedTest, EndsTheProcessesOfThatNameAndSparesOthers) {
     TempDir dir;
-    const pid_t browser = StartFakeBrowser(dir.path());
-    std::vector<std::u16string> closed;
-    StopBrowser([&closed](const std::u16string& className) { closed.push_back(className); });
-    EXPECT_EQ(closed,
-              (std::vector<std::u16string>{u"PelloraExplorerLogin", u"PelloraExplorerFrame"}));
-    int status = 0;
-    ASSERT_EQ(waitpid(browser, &status, 0), browser);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-}
-
-TEST(KillProcessesNamedTest, SparesOtherNames) {
-    TempDir dir;
-    const pid_t browser = StartFakeBrowser(dir.path());
-    EXPECT_EQ(KillProcessesNamed("PelloraExplorerX"), 0);
-    EXPECT_EQ(kill(browser, 0), 0);
-    EXPECT_EQ(KillProcessesNamed("PelloraExplorer"), 1);
-    int status = 0;
-    waitpid(browser, &status, 0);
-    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    const std::string name = "PelloraKill" + std::to_string(getpid());
+    const pid_t first = StartSleeper(dir.path(), name);
+    fs::create_directory(dir.path() / "other");
+    const pid_t second = StartSleeper(dir.path() / "other", name);
+    const pid_t spared = StartSleeper(dir.path(), name + "X");
+    EXPECT_EQ(KillProcessesNamed(name), 2);
+    for (pid_t pid : {first, second}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    EXPECT_EQ(kill(spared, 0), 0);
+    kill(spared, SIGKILL);
+    waitpid(spared, nullptr, 0);
 }
 
 }  // namespace
