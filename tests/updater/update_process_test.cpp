@@ -135,9 +135,9 @@ TEST_F(UpdateProcessTest, ClickInstallsAndClosingReplacesTheUpdaterAfterItEnded)
 
     ClickAt(window, spots.close);
     EXPECT_EQ(WaitExit(), 0);
+    EXPECT_TRUE(WaitUntil([this] { return fs::is_directory(Install() / "plugins/empty"); }));
     EXPECT_TRUE(
         WaitUntil([this] { return EndsWith(ReadFile(Install() / "Update"), kUpdateMark); }));
-    EXPECT_TRUE(fs::is_directory(Install() / "plugins/empty"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <QCoreApplication>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -22,6 +23,10 @@ void EnsureUpdaterApplication() {
     static char name[] = "UpdaterWindowTest";
     static char* argv[] = {name, nullptr};
     static const bool loaded = [] {
+        // Windows are found by class through sockets in the runtime directory: a private one
+        // keeps these tests and the programs they start apart from any other run.
+        static TempDir runtime;
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         CPaintManagerUI::SetInstance(argc, argv);
         LoadUpdaterSkin();
         return true;
