@@ -52,8 +52,6 @@ std::u16string CUpdateWnd::GetWindowClassName() const { return u"PelloraUpdate";
 
 std::u16string CUpdateWnd::GetSkinFile() { return u"update_wnd.xml"; }
 
-CControlUI* CUpdateWnd::CreateControl(const std::u16string&) { return nullptr; }
-
 void CUpdateWnd::InitWindow() {
     SetIcon(kIconResource);
     m_pLogView = m_pm.FindControl(u"richedit_text");

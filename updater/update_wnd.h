@@ -52,7 +52,6 @@ protected:
     std::u16string GetSkinFile() override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
     void Notify(TNotifyUI& msg) override;
-    CControlUI* CreateControl(const std::u16string& className) override;
 
 private:
     void OnStartClicked();
