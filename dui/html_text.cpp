@@ -29,7 +29,7 @@ std::vector<HtmlRun> ParseHtmlText(const std::u16string& html) {
             flush();
             link = tag.mid(1).trimmed().toStdU16String();
             // A link without a word still needs a name to be told apart from plain text.
-            if (link.empty()) link = u" ";
+            if (link.empty()) link.push_back(u' ');
         } else if (tag.compare(QLatin1String("/a"), Qt::CaseInsensitive) == 0) {
             flush();
             link.clear();

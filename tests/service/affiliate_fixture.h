@@ -9,7 +9,7 @@
 #include "codepage.h"
 #include "loopback.h"
 #include "service_endpoints.h"
-#include "stand_in_process.h"
+#include "affiliate_stand_in.h"
 
 inline constexpr char16_t kTestPid[] = u"mm_1_2_3";
 

@@ -6,7 +6,7 @@
 
 #include "loopback_server.h"
 #include "recording_view.h"
-#include "stand_in_process.h"
+#include "../support/stand_in_process.h"
 
 namespace {
 

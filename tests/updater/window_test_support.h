@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../support/temp_dir.h"
-#include "stand_in_process.h"
+#include "../support/stand_in_process.h"
 #include "test_files.h"
 
 // Creates the application object once and loads the updater's skin.

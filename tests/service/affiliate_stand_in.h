@@ -1,11 +1,11 @@
 #pragma once
-// The real PelloraStandIn, started once per test binary on a free port of 127.0.0.1, and
-// its test controls.
-#include <sys/types.h>
-
+// The real PelloraStandIn, started once per test binary, seen as the affiliate service.
+#include <memory>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
+
+#include "../support/stand_in_process.h"
 
 struct ReceivedRequest {
     std::string method;
@@ -14,18 +14,15 @@ struct ReceivedRequest {
     std::string body;
 };
 
-class StandInProcess {
+class AffiliateStandIn {
 public:
-    // Starts the program and waits (bounded) for it to say where it listens.
-    bool Start();
-    void Stop();
-    int port() const { return port_; }
+    void Start() { process_ = std::make_unique<StandInProcess>(); }
+    void Stop() { process_.reset(); }
+    int port() const { return process_->port(); }
 
     // Points the client at the stand-in: session server, /v1 as primary, /v2 as fallback.
     void UseAsService() const;
-    // Drops every rule and the request log.
     void Reset() const;
-    // Sets a rule (see the stand-in's misbehaviour.h): pairs of field name and value.
     void Misbehave(const std::string& path,
                    const std::vector<std::pair<std::string, std::string>>& fields) const;
     void ExpireSession() const;
@@ -34,11 +31,8 @@ public:
     int CountOf(const std::string& path) const;
 
 private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-    int output_ = -1;
-    std::thread drain_;
+    std::unique_ptr<StandInProcess> process_;
 };
 
 // The one started for this test binary.
-StandInProcess& TheStandIn();
+AffiliateStandIn& TheStandIn();

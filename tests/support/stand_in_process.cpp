@@ -72,19 +72,38 @@ std::u16string StandInProcess::HostText() const {
     return std::u16string(text.begin(), text.end());
 }
 
-bool StandInProcess::Misbehave(const std::string& form) {
-    httplib::Client client("127.0.0.1", port_);
-    auto res = client.Post("/_control/misbehave", form, "application/x-www-form-urlencoded");
-    return res && res->status == 200;
+namespace {
+
+httplib::Client Control(int port) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(30);
+    return client;
 }
 
-void StandInProcess::Reset() {
-    httplib::Client client("127.0.0.1", port_);
-    client.Post("/_control/reset");
+bool Succeeded(const httplib::Result& result) { return result && result->status == 200; }
+
+}  // namespace
+
+bool StandInProcess::Misbehave(const std::string& form) const {
+    return Succeeded(
+        Control(port_).Post("/_control/misbehave", form, "application/x-www-form-urlencoded"));
 }
 
-std::string StandInProcess::Requests() {
-    httplib::Client client("127.0.0.1", port_);
-    auto res = client.Get("/_control/requests");
-    return res ? res->body : std::string();
+bool StandInProcess::Misbehave(
+    const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields) const {
+    httplib::Params params{{"path", path}};
+    for (const auto& field : fields) params.emplace(field.first, field.second);
+    return Succeeded(Control(port_).Post("/_control/misbehave", params));
+}
+
+bool StandInProcess::Reset() const { return Succeeded(Control(port_).Post("/_control/reset")); }
+
+bool StandInProcess::ExpireSession() const {
+    return Succeeded(Control(port_).Post("/_control/expire-session"));
+}
+
+std::string StandInProcess::Requests() const {
+    auto result = Control(port_).Get("/_control/requests");
+    return result ? result->body : std::string();
 }
