@@ -5,11 +5,8 @@
 #include <regex>
 
 #include "clock.h"
-#include "codepage.h"
 
 namespace {
-
-std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 bool IsAsciiAlnum(char16_t u) {
     return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
@@ -23,24 +20,6 @@ void AppendPercent(std::u16string& out, unsigned byte) {
 }
 
 }  // namespace
-
-std::string WideToAnsi(std::u16string_view text) {
-    return WideToMultiByte(CodePage::Ansi, text.substr(0, text.find(u'\0')));
-}
-
-std::u16string AnsiToWide(std::string_view text) {
-    return MultiByteToWide(CodePage::Ansi, UpToNul(text));
-}
-
-std::string AnsiToUtf8(std::string_view text) {
-    std::u16string wide = MultiByteToWide(CodePage::Ansi, UpToNul(text));
-    return std::string(UpToNul(WideToMultiByte(CodePage::Utf8, wide)));
-}
-
-std::string Utf8ToAnsi(std::string_view text) {
-    std::u16string wide = MultiByteToWide(CodePage::Utf8, UpToNul(text));
-    return std::string(UpToNul(WideToMultiByte(CodePage::Ansi, wide)));
-}
 
 std::u16string IntToText(int32_t n) { return FormatWide(255, u"%d", n); }
 

@@ -5,13 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ansi_text.h"
 #include "format.h"
-
-std::string WideToAnsi(std::u16string_view text);
-// Converts up to the first zero byte.
-std::u16string AnsiToWide(std::string_view text);
-std::string AnsiToUtf8(std::string_view text);
-std::string Utf8ToAnsi(std::string_view text);
 
 // The longest text FormatText returns: a buffer of 40,960 units with its terminator.
 constexpr std::size_t kFormatTextMax = 40959;

@@ -1,17 +1,13 @@
 #pragma once
-// The updater's own text conversions and bounded formatter. Narrow texts are in the
-// ANSI code page unless a name says UTF-8; every conversion stops at the first zero.
+// The updater's bounded formatter and diagnostics. Narrow texts are in the ANSI code page
+// unless a name says UTF-8.
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "ansi_text.h"
 #include "format.h"
-
-std::string WideToAnsi(std::u16string_view text);
-std::u16string AnsiToWide(std::string_view text);
-std::string AnsiToUtf8(std::string_view text);
-std::string Utf8ToAnsi(std::string_view text);
 
 // The longest text FormatW returns: a buffer of 4096 units with its terminator.
 constexpr std::size_t kFormatWMax = 4095;
