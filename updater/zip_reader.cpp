@@ -254,12 +254,27 @@ int CZipReader::CheckEmptyStream(const ZipItemInfo& info) {
 
 int CZipReader::WriteItem(const ZipItemInfo& info, const std::string& target) {
     if (info.encrypted && password_.empty()) return kZipPassword;
-    // Never through a link that may lie in the way. The file exists from here on, also
-    // when its data turns out to be broken.
+    // Never through a link that may lie in the way.
     const mode_t mode = info.mode != 0 ? (info.mode & 0777) : 0644;
     FileDescriptor file(
         open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
     if (file.get() < 0) return kZipNoFile;
+    int rc = WriteData(info, file.get());
+    if (rc == kZipOk) {
+        fchmod(file.get(), mode);
+        const timespec times[2] = {{info.modified, 0}, {info.modified, 0}};
+        futimens(file.get(), times);
+        if (!file.Close()) rc = kZipWrite;
+    }
+    // The deferred copy takes whatever lies in the unpack directory, so a broken item must
+    // not stay there; an empty item whose stream fails to inflate stays the empty file that
+    // the updater tolerates.
+    const bool tolerated = rc == kZipFlate && info.uncompressedSize == 0;
+    if (rc != kZipOk && !tolerated) unlink(target.c_str());
+    return rc;
+}
+
+int CZipReader::WriteData(const ZipItemInfo& info, int fd) {
     if (info.uncompressedSize == 0) {
         if (int rc = CheckEmptyStream(info); rc != kZipOk) return rc;
     }
@@ -274,14 +289,10 @@ int CZipReader::WriteItem(const ZipItemInfo& info, const std::string& target) {
             unzReadCurrentFile(zip_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
         if (n < 0) return CodeOf(n);
         if (n == 0) break;
-        if (!WriteAll(file.get(), buffer_.data(), static_cast<std::size_t>(n))) return kZipWrite;
+        if (!WriteAll(fd, buffer_.data(), static_cast<std::size_t>(n))) return kZipWrite;
         total += static_cast<uint64_t>(n);
     }
     // A deflate stream that ends early leaves the item short without any error of its own.
     if (total != info.uncompressedSize) return kZipFlate;
-    if (int crc = item.Close(); crc != UNZ_OK) return CodeOf(crc);
-    fchmod(file.get(), mode);
-    const timespec times[2] = {{info.modified, 0}, {info.modified, 0}};
-    futimens(file.get(), times);
-    return file.Close() ? kZipOk : kZipWrite;
+    return CodeOf(item.Close());
 }

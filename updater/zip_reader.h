@@ -55,12 +55,15 @@ public:
     int GetItemCount(int* count) const;
     int GetItem(int index, ZipItemInfo* info);
     // Unpacks item `index` to base directory + `name` ("\" counts as "/"), creating the
-    // directories on the way; a directory item creates its directory.
+    // directories on the way; a directory item creates its directory. An item that fails
+    // leaves no file behind, except the empty file of an empty item that fails to inflate.
     int UnzipItem(int index, std::u16string_view name);
 
 private:
     int GoTo(int index);
     int WriteItem(const ZipItemInfo& info, const std::string& target);
+    // The current item's data into the open file `fd`.
+    int WriteData(const ZipItemInfo& info, int fd);
     int CheckEmptyStream(const ZipItemInfo& info);
 
     void* zip_ = nullptr;  // unzFile

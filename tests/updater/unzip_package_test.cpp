@@ -120,12 +120,27 @@ TEST_F(UnzipPackageTest, InflateFailureOfAnEmptyItemIsToleratedAndRecorded) {
     EXPECT_EQ(session_.entries[1].status, u"解压完成");
 }
 
-TEST_F(UnzipPackageTest, InflateFailureOfANonEmptyItemStopsTheUnpacking) {
-    ZipMakerItem broken{"data.bin", "\xff\xff\xff\xff", 0100644, true, 1000};
-    EXPECT_EQ(Unpack({{"first.txt", "first"}, broken, {"never.txt", "never"}}), kZipFlate);
-    ASSERT_EQ(session_.entries.size(), 1u);
-    EXPECT_EQ(session_.entries[0].name, u"first.txt");
-    EXPECT_FALSE(fs::exists(sandbox_.path() / "target/never.txt"));
+TEST_F(UnzipPackageTest, BrokenItemStopsTheUnpackingAndLeavesNoFileForTheDeferredCopy) {
+    struct Row {
+        const char* what;
+        ZipMakerItem broken;
+        int code;
+    };
+    const Row rows[] = {
+        {"garbage stream", {"data.bin", "\xff\xff\xff\xff", 0100644, true, 1000}, kZipFlate},
+        // The whole of "a" inflates, but the stored CRC is zero.
+        {"wrong CRC", {"data.bin", "\x4b\x04\x00", 0100644, true, 1}, kZipCorrupt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        session_.entries.clear();
+        fs::remove_all(sandbox_.path() / "target");
+        fs::create_directory(sandbox_.path() / "target");
+        EXPECT_EQ(Unpack({{"first.txt", "first"}, row.broken, {"never.txt", "never"}}), row.code);
+        ASSERT_EQ(session_.entries.size(), 1u);
+        EXPECT_EQ(session_.entries[0].name, u"first.txt");
+        EXPECT_EQ(Tree(sandbox_.path() / "target"), std::vector<std::string>{"first.txt"});
+    }
 }
 
 TEST_F(UnzipPackageTest, DeflateStreamThatEndsEarlyIsAnInflateFailure) {
