@@ -43,7 +43,9 @@ bool CheckUpdate(UpdateSession& session, IUpdateView& view) {
         return false;
     }
     if (status != 201) return false;
-    if (!IsString(doc, "text") || !IsString(doc, "downurl")) {
+    // An empty package URL leaves nothing to download: no update information either.
+    if (!IsString(doc, "text") || !IsString(doc, "downurl") ||
+        doc["downurl"].GetStringLength() == 0) {
         view.SetTip(u"服务器返回数据未包含任何更新信息，请稍候再试！");
         return false;
     }

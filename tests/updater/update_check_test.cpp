@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "../support/stand_in_process.h"
 #include "loopback_server.h"
 #include "recording_view.h"
-#include "../support/stand_in_process.h"
 
 namespace {
 
@@ -73,6 +73,7 @@ TEST_F(UpdateCheckTest, EveryAnswerEndsInItsRowOfTheTable) {
         {"body={\"status\":201,\"text\":\"notes\"}", false, kNoInfo},
         {"body={\"status\":201,\"text\":7,\"downurl\":\"http://x/p.zip\"}", false, kNoInfo},
         {"body={\"status\":201,\"downurl\":\"http://x/p.zip\"}", false, kNoInfo},
+        {"body={\"status\":201,\"text\":\"notes\",\"downurl\":\"\"}", false, kNoInfo},
         {"body={\"status\":304}", false, kChecking},
         {"body={\"status\":200,\"downurl\":\"http://x/p.zip\"}", false, kUpToDate},
         {"body={\"status\":201,\"text\":\"\",\"downurl\":\"http://x/p.zip\",\"extra\":[1]}", true,
