@@ -19,6 +19,27 @@ void AppendPercent(std::u16string& out, unsigned byte) {
     out += kHex[byte & 0xF];
 }
 
+// No host name is longer than 253 characters.
+constexpr std::size_t kMaxHostRunLength = 1000;
+
+// Units the host patterns can consume after the scheme: the label characters and the dots
+// (anything beyond ASCII counted too, in case the regex locale takes it for a letter).
+std::size_t HostRunLength(std::u16string_view url) {
+    for (std::u16string_view scheme : {u"https://", u"http://"}) {
+        if (url.substr(0, scheme.size()) == scheme) {
+            url.remove_prefix(scheme.size());
+            break;
+        }
+    }
+    std::size_t length = 0;
+    while (length < url.size()) {
+        char16_t u = url[length];
+        if (!IsAsciiAlnum(u) && u != u'_' && u != u'-' && u != u'.' && u < 0x80) break;
+        ++length;
+    }
+    return length;
+}
+
 }  // namespace
 
 std::u16string IntToText(int32_t n) { return FormatWide(255, u"%d", n); }
@@ -94,6 +115,9 @@ std::u16string GetUrlParam(std::u16string_view url, std::u16string_view name) {
 }
 
 std::u16string GetHost(std::u16string_view url) {
+    // std::regex recurses per character it consumes, so a hostile address with a host run of
+    // many thousands would exhaust the stack; such a text has no host.
+    if (HostRunLength(url) > kMaxHostRunLength) return {};
     // std::regex has no char16_t traits; the match runs on a copy with one char32_t per unit.
     static const std::basic_regex<wchar_t> kFull(
         LR"(^((https?://([\w\-_]+\.)+)|([\w\-_]+\.){2,})[a-zA-Z]{2,4})", std::regex::ECMAScript);

@@ -66,6 +66,11 @@ TEST(TextUtilsTest, GetHostFollowsTheTwoPatterns) {
         // The top-level label is cut after four letters.
         {u"https://www.example.travel/", u"www.example.trav"},
         {u"http://127.0.0.1:8080/", u""},
+        // The longest possible host name still has its host; a hostile run of labels far
+        // beyond it has none instead of overflowing the stack.
+        {u"https://" + std::u16string(249, u'a') + u".com/", std::u16string(249, u'a') + u".com"},
+        {u"https://" + std::u16string(100000, u'a') + u".com/", u""},
+        {std::u16string(50000, u'a') + u".b.com", u""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetHost(c.url), c.host) << std::string(c.url.begin(), c.url.end());
