@@ -28,7 +28,9 @@ bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace
 
 bool ParseAnswer(const std::string& body, rapidjson::Document& document) {
-    document.Parse(body.data(), body.size());
+    // The recursive parser takes a stack frame per nesting level, so an answer of a few
+    // megabytes of "[" would overflow the stack; the iterative one reads the same grammar.
+    document.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
     return !document.HasParseError();
 }
 

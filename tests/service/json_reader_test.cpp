@@ -13,18 +13,27 @@ rapidjson::Document WithValue(const std::string& json) {
 
 TEST(JsonReader, ParsesOnlyOneStrictDocument) {
     struct Row {
-        const char* body;
+        std::string body;
         bool ok;
     } rows[] = {
-        {"{\"status\":200}", true},    {" {\"status\":200}\r\n ", true},
-        {"{\"status\":200} x", false}, {"{\"status\":200}{}", false},
-        {"{'status':200}", false},     {"{\"status\":200,}", false},
-        {"{\"status\":2", false},      {"", false},
-        {"<html>502</html>", false},   {"[1,2]", true},
+        {"{\"status\":200}", true},
+        {" {\"status\":200}\r\n ", true},
+        {"{\"status\":200} x", false},
+        {"{\"status\":200}{}", false},
+        {"{'status':200}", false},
+        {"{\"status\":200,}", false},
+        {"{\"status\":2", false},
+        {"", false},
+        {"<html>502</html>", false},
+        {"[1,2]", true},
+        // Nesting a million levels deep neither overflows the stack nor changes the verdict.
+        {"{\"status\":200,\"data\":" + std::string(1000000, '[') + std::string(1000000, ']') + "}",
+         true},
+        {std::string(1000000, '['), false},
     };
     for (const Row& row : rows) {
         rapidjson::Document document;
-        EXPECT_EQ(ParseAnswer(row.body, document), row.ok) << row.body;
+        EXPECT_EQ(ParseAnswer(row.body, document), row.ok) << row.body.substr(0, 40);
     }
 }
 
