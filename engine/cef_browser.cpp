@@ -25,6 +25,13 @@ std::set<CefBrowser*> g_browsers;
 CefString TextOf(const QString& text) { return text.toStdU16String(); }
 CefString TextOf(const QUrl& url) { return url.toString().toStdU16String(); }
 
+// A pop-up without an address (window.open() or window.open('')) reaches us as the engine's
+// blocked page; it has nothing to open, so it counts as empty.
+CefString PopupTarget(const QUrl& requested) {
+    static const QUrl blocked(QStringLiteral("about:blank#blocked"));
+    return requested == blocked ? CefString() : TextOf(requested);
+}
+
 void ApplySettings(const CefBrowserSettings& settings, QWebEngineSettings& engine) {
     if (!settings.default_encoding.empty()) {
         engine.setDefaultTextEncoding(QString::fromStdU16String(settings.default_encoding));
@@ -106,7 +113,8 @@ void ConnectClient(const std::shared_ptr<CefBrowser>& browser, BrowserPage& page
     // A request that is not adopted opens no window.
     QObject::connect(&page, &QWebEnginePage::newWindowRequested, &page,
                      with([](CefBrowser& target, QWebEngineNewWindowRequest& request) {
-                         target.GetClient()->OnBeforePopup(target, TextOf(request.requestedUrl()));
+                         target.GetClient()->OnBeforePopup(target,
+                                                           PopupTarget(request.requestedUrl()));
                      }));
     QObject::connect(&page, &QWebEnginePage::windowCloseRequested, &page,
                      with([](CefBrowser& target) { target.OnPageCloseRequested(); }));

@@ -82,10 +82,15 @@ TEST_F(ClientHandler, PopupsBecomeOneNewTabRequestEachAndNoWindow) {
     ASSERT_TRUE(WaitUntil([&] { return recorder.Has(WM_BROWSER_OPEN_NEW_TAB); }));
     RunScript(*browser, QStringLiteral("window.open('/page?title=opened')"));
     ASSERT_TRUE(WaitUntil([&] { return recorder.Of(WM_BROWSER_OPEN_NEW_TAB).size() == 2; }));
+    // Pop-ups without an address are dropped; the request after them is the next one.
+    RunScript(*browser,
+              QStringLiteral("window.open(); window.open(''); window.open('/page?title=last')"));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Of(WM_BROWSER_OPEN_NEW_TAB).size() >= 3; }));
 
     const auto requests = recorder.Of(WM_BROWSER_OPEN_NEW_TAB);
     EXPECT_EQ(requests[0].text, ServerUrl16("/page?title=blank"));
     EXPECT_EQ(requests[1].text, ServerUrl16("/page?title=opened"));
+    EXPECT_EQ(requests[2].text, ServerUrl16("/page?title=last"));
     for (const RecordedMessage& m : requests) EXPECT_EQ(m.wParam, 0u);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
     EXPECT_EQ(PageUrl(*browser).toStdU16String(), url);
