@@ -35,9 +35,10 @@ void CopyFile(const std::u16string& source, const std::u16string& target) {
 }  // namespace
 
 std::u16string PackageFileName(std::u16string_view url) {
-    std::u16string_view rest = url.substr(0, url.find_first_of(u"?#"));
-    std::size_t slash = rest.rfind(u'/');
-    return std::u16string(slash == std::u16string_view::npos ? rest : rest.substr(slash + 1));
+    const std::size_t slash = url.rfind(u'/');
+    std::u16string_view last = slash == std::u16string_view::npos ? url : url.substr(slash + 1);
+    // A query or fragment is no part of a file name.
+    return std::u16string(last.substr(0, last.find_first_of(u"?#")));
 }
 
 void CopyUnpackedEntries(const UpdateSession& session, const std::u16string& unpackDir,

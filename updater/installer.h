@@ -16,7 +16,8 @@ struct InstallActions {
     std::chrono::milliseconds settle{5000};
 };
 
-// The package's file name: the URL's last segment without its query and fragment.
+// The package's file name: what follows the URL's last "/" (the whole URL without one),
+// cut at a "?" or "#".
 std::u16string PackageFileName(std::u16string_view url);
 
 // Downloads the session's package into the temporary directory, stops the browser and

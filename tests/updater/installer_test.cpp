@@ -218,10 +218,13 @@ TEST(PackageFileNameTest, LastSegmentWithoutQueryAndFragment) {
     const std::pair<std::u16string, std::u16string> rows[] = {
         {u"http://h/p/pkg.zip", u"pkg.zip"},
         {u"http://h/pkg.zip?x=1", u"pkg.zip"},
-        {u"http://h/pkg.zip#a/b", u"pkg.zip"},
+        {u"http://h/pkg.zip#top", u"pkg.zip"},
         {u"pkg.zip", u"pkg.zip"},
+        {u"pkg.zip?x=1", u"pkg.zip"},
         {u"http://h/dir/", u""},
-        {u"http://h/a?next=/b.zip", u"a"},
+        // The last "/" of the whole URL counts, also inside a query.
+        {u"http://h/get?file=/pkg.zip", u"pkg.zip"},
+        {u"http://h/pkg.zip#a/b", u"b"},
     };
     for (const auto& [url, name] : rows) EXPECT_EQ(PackageFileName(url), name);
 }
