@@ -25,6 +25,16 @@ std::set<CefBrowser*> g_browsers;
 CefString TextOf(const QString& text) { return text.toStdU16String(); }
 CefString TextOf(const QUrl& url) { return url.toString().toStdU16String(); }
 
+// As the engine's own LoadURL: text without a scheme (a host typed as it is, "127.0.0.1:8080/x")
+// is tried as an http address; text that is no address even then loads nothing.
+QUrl NavigableUrl(const CefString& text) {
+    const QString typed = QString::fromStdU16String(text);
+    const QUrl url(typed);
+    if (url.isValid() && !url.scheme().isEmpty()) return url;
+    const QUrl http(QStringLiteral("http://") + typed);
+    return http.isValid() && !http.host().isEmpty() ? http : QUrl();
+}
+
 // A pop-up without an address (window.open() or window.open('')) reaches us as the engine's
 // blocked page; it has nothing to open, so it counts as empty.
 CefString PopupTarget(const QUrl& requested) {
@@ -197,7 +207,8 @@ void CefBrowser::StopLoad() {
 }
 
 void CefBrowser::LoadURL(const CefString& url) {
-    if (IsOpen()) page_->load(QUrl(QString::fromStdU16String(url)));
+    const QUrl target = NavigableUrl(url);
+    if (IsOpen() && !target.isEmpty()) page_->load(target);
 }
 
 void CefBrowser::LoadString(const CefString& html, const CefString& url) {

@@ -60,6 +60,7 @@ public:
     void Reload();
     void ReloadIgnoreCache();
     void StopLoad();
+    // Text without a scheme is loaded as an http address; text that is no address loads nothing.
     void LoadURL(const CefString& url);
     // Shows the HTML as the page of the given URL.
     void LoadString(const CefString& html, const CefString& url);

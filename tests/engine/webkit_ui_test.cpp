@@ -125,6 +125,28 @@ TEST_F(WebkitUI, LoadUrlStopsALoadingPageBeforeTheNewOne) {
     EXPECT_EQ(recorder.Of(WM_BROWSER_LOAD_END)[0].text, next);
 }
 
+TEST_F(WebkitUI, AddressesWithoutSchemeLoadOverHttp) {
+    const std::u16string first = ServerUrl16("/page?title=Start");
+    CCefWebkitUI* view = AddView(first);
+    ASSERT_TRUE(WaitCreated(*view));
+    ASSERT_TRUE(WaitLoaded(first));
+    const std::u16string hostAndPort = ServerUrl16("").substr(7);
+    struct Case {
+        std::u16string typed;
+        std::u16string loaded;
+    };
+    const Case cases[] = {
+        {hostAndPort + u"/page?title=Bare", ServerUrl16("/page?title=Bare")},
+        {hostAndPort, ServerUrl16("/")},
+        {ServerUrl16("/page?title=Full"), ServerUrl16("/page?title=Full")},
+    };
+    for (const Case& c : cases) {
+        recorder.Clear();
+        view->LoadURL(c.typed);
+        EXPECT_TRUE(WaitLoaded(c.loaded)) << QString::fromStdU16String(c.typed).toStdString();
+    }
+}
+
 TEST_F(WebkitUI, PagesWithoutACharsetAreReadAsUtf8) {
     const std::u16string url = ServerUrl16("/no-charset");
     CCefWebkitUI* view = AddView(url);
