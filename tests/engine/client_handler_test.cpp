@@ -213,6 +213,12 @@ TEST_F(ClientHandler, MenuCommandsOpenTabCopyLinkAndOpenDeveloperTools) {
     }
     EXPECT_TRUE(WaitUntil([&] { return countDevTools() == 0; }));
     EXPECT_EQ(recorder.messages().size(), posted);
+
+    // Open tools close with the browser they inspect.
+    EXPECT_TRUE(handler->OnContextMenuCommand(*browser, link, MENU_ID_SHOW_DEVTOOLS));
+    EXPECT_EQ(countDevTools(), 1);
+    handler->CloseBrowser(browser, true);
+    EXPECT_TRUE(WaitUntil([&] { return countDevTools() == 0; }));
 }
 
 TEST_F(ClientHandler, CloseBrowserFromAnotherThreadClosesOnTheUiThread) {
