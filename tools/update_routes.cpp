@@ -180,4 +180,7 @@ void RegisterUpdateRoutes(RouteTable& routes) {
         body.append(10 * 1024 * 1024, 'x');
         res.set_content(body + "\"}", kJson);
     });
+    routes.Get("/pellora-explorer/deep", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(500000, '['), kJson);
+    });
 }

@@ -9,6 +9,7 @@
 //   GET /pellora-explorer/slow/<name>              the same packages, dripped out slowly
 //   GET /pellora-explorer/hop/<n>?<query>          n redirects, then the check's answer
 //   GET /pellora-explorer/huge                     a 10 MB JSON answer
+//   GET /pellora-explorer/deep                     half a million nested arrays, never closed
 // With the test controls a test makes the check misbehave, for example:
 //   path=/pellora-explorer body=<html>              not JSON
 //   path=/pellora-explorer body={"status":"201"}    status as a string

@@ -30,7 +30,8 @@ bool CheckUpdate(UpdateSession& session, IUpdateView& view) {
     DiagPrint("CheckUpdate:%s\n", reply.body.c_str());
 
     rapidjson::Document doc;
-    doc.Parse(reply.body.c_str());
+    // Iterative: an answer nested deep enough would otherwise overflow the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(reply.body.c_str());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("status") ||
         !doc["status"].IsInt()) {
         view.SetTip(u"网络错误，查询更新返回Json数据异常，请稍候再试！");

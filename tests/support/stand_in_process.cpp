@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,22 +11,26 @@
 #include <future>
 #include <stdexcept>
 
-extern char** environ;
-
 StandInProcess::StandInProcess() {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string program = std::string(PELLORA_BIN_DIR) + "/PelloraStandIn";
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--port"),
-                    const_cast<char*>("0"), nullptr};
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // A test that crashes must not leave the stand-in behind: it would hold the test's
+        // output open and keep ctest waiting.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        dup2(out[1], STDOUT_FILENO);
+        execl(program.c_str(), program.c_str(), "--port", "0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
     close(out[1]);
-    if (rc != 0) throw std::runtime_error("cannot start " + program);
+    if (pid_ < 0) {
+        close(out[0]);
+        throw std::runtime_error("cannot start " + program);
+    }
 
     // The first line names the port: "PelloraStandIn listening on 127.0.0.1:<port>". The
     // rest is drained until the process ends, so that its request lines never block it.

@@ -79,6 +79,7 @@ TEST_F(UpdateCheckTest, EveryAnswerEndsInItsRowOfTheTable) {
         {"body={\"status\":201,\"text\":\"\",\"downurl\":\"http://x/p.zip\",\"extra\":[1]}", true,
          kFound},
         {"redirect=/pellora-explorer/huge", false, kJsonError},
+        {"redirect=/pellora-explorer/deep", false, kJsonError},
         {"redirect=/pellora-explorer/hop/2", true, kFound},
         {"redirect=/pellora-explorer", false, kNetworkError},
     };
