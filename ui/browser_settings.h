@@ -1,0 +1,15 @@
+#pragma once
+// What the browser window takes from start-up: read once by the entry from config.cfg and the
+// folders, then handed to the frame, which passes on what each part needs.
+#include <string>
+
+struct BrowserSettings {
+    std::u16string home;       // first tab, "主页" button
+    std::u16string imageBase;  // scheme and host of the item-page button images
+    std::u16string dataDir;    // ends in "/"
+    std::u16string tempDir;    // ends in "/"
+    // The updater started once a few seconds after the first tab; an empty path starts nothing.
+    std::u16string updaterPath;
+    std::u16string updaterParams;
+    int updaterDelayMs = 5000;
+};
