@@ -2,8 +2,10 @@
 // What the engine tells the window code: messages posted to the notification window, their
 // payloads and the program's own context-menu commands. Every payload is allocated by the
 // poster and belongs to the receiver, which deletes it after use, also when no tab matches.
+#include <memory>
 #include <string>
 
+#include "win_types.h"
 #include "window_messages.h"
 
 // The engine's text type as it travels inside window messages.
@@ -25,6 +27,13 @@ constexpr unsigned WM_BROWSER_TITLE_CHANGE = WM_USER + 6111;
 constexpr unsigned WM_BROWSER_CREATED = WM_USER + 6112;
 // wParam std::u16string* with the suggested file name, lParam std::u16string* with the URL.
 constexpr unsigned WM_BROWSER_DOWNLOAD = WM_USER + 6120;
+
+// The receiver's side of a payload: takes ownership of what the poster allocated, so that
+// every path out of the handler frees it. Null for a message without payload.
+template <class T, class Arg>
+std::unique_ptr<T> TakePayload(Arg arg) {
+    return std::unique_ptr<T>(reinterpret_cast<T*>(arg));
+}
 
 struct BrowserLoadingState {
     bool is_loading = false;
