@@ -52,6 +52,8 @@ std::u16string HtmlAttributeEscape(std::u16string_view text) {
             case u'>': escaped += u"&gt;"; break;
             case u'"': escaped += u"&quot;"; break;
             case u'\'': escaped += u"&#39;"; break;
+            // HTML would read a carriage return as a line feed; the reference keeps it.
+            case u'\r': escaped += u"&#13;"; break;
             default: escaped += unit;
         }
     }

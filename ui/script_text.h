@@ -9,7 +9,8 @@
 // so it also survives inside an HTML attribute or a javascript: address unchanged.
 std::u16string JsStringEscape(std::u16string_view text);
 
-// The text as the value of a quoted HTML attribute: & < > " ' become character references.
+// The text as the value of a quoted HTML attribute: & < > " ' and the carriage return become
+// character references.
 std::u16string HtmlAttributeEscape(std::u16string_view text);
 
 // True for an address that starts with http:// or https:// (scheme in any case); anything

@@ -149,7 +149,7 @@ TEST(ScriptText, JsStringEscapeLeavesNothingThatMeansSomethingElsewhere) {
 }
 
 TEST(ScriptText, HtmlAttributeEscapeAndWebLinks) {
-    EXPECT_EQ(HtmlAttributeEscape(u"a&b<c>d\"e'f"), u"a&amp;b&lt;c&gt;d&quot;e&#39;f");
+    EXPECT_EQ(HtmlAttributeEscape(u"a&b<c>d\"e'f\r\n"), u"a&amp;b&lt;c&gt;d&quot;e&#39;f&#13;\n");
     EXPECT_EQ(HtmlAttributeEscape(u"https://x/?a=1&b=2"), u"https://x/?a=1&amp;b=2");
 
     struct Row {
