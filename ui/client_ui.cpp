@@ -6,8 +6,8 @@
 #include "address_input.h"
 #include "cef_webkit_ui.h"
 #include "clock.h"
-#include "dialog_builder.h"
 #include "diag.h"
+#include "dialog_builder.h"
 #include "edit_ui.h"
 #include "item_hosts.h"
 #include "item_lookup_thread.h"
@@ -81,8 +81,8 @@ void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUr
     if (m_pContainerNav) view.top += m_pContainerNav->GetHeight();
 
     info.tab = new CTabUI;
-    info.webkit = new CCefWebkitUI(m_pm.GetPaintWindow(), url, view.left, view.top, view.right,
-                                   view.bottom);
+    info.webkit =
+        new CCefWebkitUI(m_pm.GetPaintWindow(), url, view.left, view.top, view.right, view.bottom);
     const bool insert = index >= 0 && index < TabCount();
     if (insert) {
         m_pContainerTabs->AddAt(info.tab, index);

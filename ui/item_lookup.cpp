@@ -6,8 +6,8 @@
 
 ItemPageScript LookUpItem(const ItemLookup& lookup) {
     ItemPageFacts facts;
-    facts.conversion = ConvertLink(lookup.itemId, lookup.pid, facts.privilege,
-                                   facts.maxCommissionRate);
+    facts.conversion =
+        ConvertLink(lookup.itemId, lookup.pid, facts.privilege, facts.maxCommissionRate);
     // A failed lookup leaves the price at 0, which the commission then shows.
     ItemInfo item;
     GetItemInfo(lookup.itemId, item);

@@ -89,9 +89,9 @@ std::u16string BuildItemPageScript(const ItemPageFacts& facts, std::u16string_vi
     std::u16string script(kScriptTemplate);
     ReplaceAll(script, u"{div_content}", block);
     ReplaceAll(script, u"{click_url}", ClickTarget(facts));
-    ReplaceAll(script, u"{commission}",
-               CommissionText(facts.finalPrice, facts.privilege.coupon_fee,
-                              facts.maxCommissionRate));
+    ReplaceAll(
+        script, u"{commission}",
+        CommissionText(facts.finalPrice, facts.privilege.coupon_fee, facts.maxCommissionRate));
     ReplaceAll(script, u"{coupon_fee}", IntToText(facts.privilege.coupon_fee));
     return script;
 }

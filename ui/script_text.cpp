@@ -9,7 +9,9 @@ bool StaysAsIs(char16_t unit) {
         (unit >= u'0' && unit <= u'9')) {
         return true;
     }
-    if (unit < 0x80) return std::u16string_view(u" -_.,:/()!~*=?@+").find(unit) != std::u16string_view::npos;
+    if (unit < 0x80) {
+        return std::u16string_view(u" -_.,:/()!~*=?@+").find(unit) != std::u16string_view::npos;
+    }
     // Line and paragraph separators end a JavaScript line; surrogates go as escapes, which
     // the string pairs up again.
     return unit != 0x2028 && unit != 0x2029 && (unit < 0xD800 || unit > 0xDFFF);
@@ -47,14 +49,27 @@ std::u16string HtmlAttributeEscape(std::u16string_view text) {
     escaped.reserve(text.size());
     for (char16_t unit : text) {
         switch (unit) {
-            case u'&': escaped += u"&amp;"; break;
-            case u'<': escaped += u"&lt;"; break;
-            case u'>': escaped += u"&gt;"; break;
-            case u'"': escaped += u"&quot;"; break;
-            case u'\'': escaped += u"&#39;"; break;
+            case u'&':
+                escaped += u"&amp;";
+                break;
+            case u'<':
+                escaped += u"&lt;";
+                break;
+            case u'>':
+                escaped += u"&gt;";
+                break;
+            case u'"':
+                escaped += u"&quot;";
+                break;
+            case u'\'':
+                escaped += u"&#39;";
+                break;
             // HTML would read a carriage return as a line feed; the reference keeps it.
-            case u'\r': escaped += u"&#13;"; break;
-            default: escaped += unit;
+            case u'\r':
+                escaped += u"&#13;";
+                break;
+            default:
+                escaped += unit;
         }
     }
     return escaped;

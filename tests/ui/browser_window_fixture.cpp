@@ -145,10 +145,12 @@ QStringList BrowserWindowTest::ClickFirstButton(TabInfo& tab) {
                        "window.alert = function (text) { window.shownAlerts.push(String(text)); };"
                        "document.querySelector('.kx-area a').click(); true"));
     QStringList shown;
-    WaitUntil([&] {
-        shown = RunScript(tab, QStringLiteral("window.shownAlerts")).toStringList();
-        return !shown.isEmpty();
-    }, 3000);
+    WaitUntil(
+        [&] {
+            shown = RunScript(tab, QStringLiteral("window.shownAlerts")).toStringList();
+            return !shown.isEmpty();
+        },
+        3000);
     return shown;
 }
 

@@ -46,8 +46,7 @@ protected:
     static QVariant RunScript(TabInfo& tab, const QString& script);
     static std::vector<ButtonBlock> Blocks(TabInfo& tab);
     // Waits until the tab's page has exactly one block whose buttons satisfy the check.
-    static bool WaitForBlock(TabInfo& tab,
-                             const std::function<bool(const ButtonBlock&)>& check);
+    static bool WaitForBlock(TabInfo& tab, const std::function<bool(const ButtonBlock&)>& check);
     // Loads the URL in the tab and waits until the load has ended.
     static bool Load(TabInfo& tab, const std::u16string& url);
     static bool WaitLoaded(TabInfo& tab, const std::u16string& url);

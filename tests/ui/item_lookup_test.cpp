@@ -23,8 +23,8 @@ protected:
     }
 
     static ItemPageScript LookUp(int64_t itemId) {
-        const std::u16string url = u"https://item.taobao.com/item.htm?id=" +
-                                   FromNativePath(std::to_string(itemId));
+        const std::u16string url =
+            u"https://item.taobao.com/item.htm?id=" + FromNativePath(std::to_string(itemId));
         return LookUpItem({3, 41, itemId, url, kTestPid, kImageBase});
     }
     // The stand-in's link for the item, as the page's attribute holds it.

@@ -131,7 +131,7 @@ TEST_F(ItemPageRequests, BrowsersAreIndependentAndStrayAnswersAreIgnored) {
     requests.Finish(AnswerTo(first));
     requests.Finish(AnswerTo(first));  // an answer comes once; a second is ignored
     EXPECT_EQ(view.ran, (std::vector<Ran>{{8, AnswerTo(started[1]).script},
-                                         {7, AnswerTo(started[0]).script}}));
+                                          {7, AnswerTo(started[0]).script}}));
 }
 
 }  // namespace

@@ -106,9 +106,9 @@ TEST(BuildItemPageScript, ChoosesButtonsFromCouponAndAddress) {
         {10, u"https://detail.tmall.com/item.htm?id=1#mm_1_2_3", true, u"/inner/commission2.png"},
     };
     for (const Row& row : rows) {
-        const std::u16string script = BuildItemPageScript(
-            Converted(u"https://s.click.taobao.com/t/x", row.coupon, 20, 50), row.url, pid,
-            u"https://img.example.com");
+        const std::u16string script =
+            BuildItemPageScript(Converted(u"https://s.click.taobao.com/t/x", row.coupon, 20, 50),
+                                row.url, pid, u"https://img.example.com");
         SCOPED_TRACE(Utf8(row.url) + " coupon " + std::to_string(row.coupon));
         EXPECT_EQ(script.find(u"/inner/coupon.png") != std::u16string::npos, row.couponButton);
         EXPECT_NE(script.find(row.commissionImage), std::u16string::npos);
@@ -156,12 +156,18 @@ TEST(ScriptText, HtmlAttributeEscapeAndWebLinks) {
         const char16_t* url;
         bool web;
     } rows[] = {
-        {u"http://s.click.taobao.com/t/1", true}, {u"https://uland.taobao.com/coupon", true},
-        {u"HTTPS://uland.taobao.com/", true},     {u"javascript:alert(1)", false},
-        {u"JavaScript:alert(1)", false},          {u" javascript:alert(1)", false},
-        {u" https://x/", false},                  {u"data:text/html,<b>", false},
-        {u"//evil.example.com/", false},          {u"http:/x", false},
-        {u"", false},                             {u"vbscript:x", false},
+        {u"http://s.click.taobao.com/t/1", true},
+        {u"https://uland.taobao.com/coupon", true},
+        {u"HTTPS://uland.taobao.com/", true},
+        {u"javascript:alert(1)", false},
+        {u"JavaScript:alert(1)", false},
+        {u" javascript:alert(1)", false},
+        {u" https://x/", false},
+        {u"data:text/html,<b>", false},
+        {u"//evil.example.com/", false},
+        {u"http:/x", false},
+        {u"", false},
+        {u"vbscript:x", false},
     };
     for (const Row& row : rows) EXPECT_EQ(IsWebLink(row.url), row.web) << Utf8(row.url);
 }
@@ -201,10 +207,9 @@ TEST(BuildItemPageScript, WithoutALinkAClickShowsWhyInAnAlert) {
 TEST(BuildItemPageScript, AHostileLinkStaysTextInsideItsAttribute) {
     for (const char16_t* text : kHostileTexts) {
         const std::u16string link = u"https://s.click.taobao.com/t/" + std::u16string(text);
-        const std::u16string script =
-            BuildItemPageScript(Converted(link, 10, 20.5f, 59.9f),
-                                u"https://item.taobao.com/item.htm?id=1", u"mm_1_2_3",
-                                u"https://img.x");
+        const std::u16string script = BuildItemPageScript(Converted(link, 10, 20.5f, 59.9f),
+                                                          u"https://item.taobao.com/item.htm?id=1",
+                                                          u"mm_1_2_3", u"https://img.x");
         SCOPED_TRACE(Utf8(script));
         const std::u16string href = u"<a href='" + HtmlAttributeEscape(link) + u"' style=";
         const std::u16string decoded = UnescapeJs(script);

@@ -33,8 +33,8 @@ protected:
                       const char* commissionImage = "commission1.png") {
         const std::size_t count = coupon.isEmpty() ? 1 : 2;
         if (block.buttons.size() != count) return false;
-        if (!coupon.isEmpty() && (block.buttons[0].text != coupon ||
-                                  block.buttons[0].image != Image("coupon.png"))) {
+        if (!coupon.isEmpty() &&
+            (block.buttons[0].text != coupon || block.buttons[0].image != Image("coupon.png"))) {
             return false;
         }
         return block.buttons.back().text == commission &&
@@ -83,15 +83,17 @@ TEST_F(ItemPageButtons, TheFirstTabsItemPageGetsOneBlockAfterItsPriceBlock) {
     }
     // The stand-in draws the images the buttons show.
     EXPECT_TRUE(WaitUntil([&tab] {
-        return RunScript(tab, QStringLiteral(
-                                  "var image = new Image(); image.src = '%1/inner/coupon.png';"
-                                  "window.couponImage = image; true")
-                                  .arg(QString::fromStdU16String(ImageBase())))
+        return RunScript(
+                   tab, QStringLiteral("var image = new Image(); image.src = '%1/inner/coupon.png';"
+                                       "window.couponImage = image; true")
+                            .arg(QString::fromStdU16String(ImageBase())))
                    .toBool() &&
-               WaitUntil([&tab] {
-                   return RunScript(tab, QStringLiteral("window.couponImage.naturalWidth"))
-                              .toInt() == 135;
-               }, 3000);
+               WaitUntil(
+                   [&tab] {
+                       return RunScript(tab, QStringLiteral("window.couponImage.naturalWidth"))
+                                  .toInt() == 135;
+                   },
+                   3000);
     }));
 }
 
@@ -114,9 +116,8 @@ TEST_F(ItemPageButtons, ReloadsRepeatedLoadsAndTheCouponButtonLeaveOneBlock) {
     ASSERT_TRUE(WaitForBlock(tab, complete));
 
     // The coupon button asks again and replaces the buttons in place.
-    RunScript(tab, QStringLiteral(
-                       "document.querySelectorAll('.kx-area a').forEach(function (a) {"
-                       "  a.dataset.old = '1'; }); true"));
+    RunScript(tab, QStringLiteral("document.querySelectorAll('.kx-area a').forEach(function (a) {"
+                                  "  a.dataset.old = '1'; }); true"));
     ASSERT_NO_FATAL_FAILURE(ClickControl(u"btn_navbar_coupon"));
     ASSERT_TRUE(WaitUntil([&tab, &complete] {
         const std::vector<ButtonBlock> blocks = Blocks(tab);
@@ -138,8 +139,7 @@ TEST_F(ItemPageButtons, CouponAndPromotionSlotChooseTheButtons) {
     ASSERT_TRUE(LoadAgain(
         tab, ItemUrl("id=520000000001&pid=" + QString::fromStdU16String(kSlot).toStdString())));
     EXPECT_TRUE(WaitForBlock(tab, [](const ButtonBlock& block) {
-        return Shows(block, QStringLiteral("10"), QStringLiteral("佣金10.23元"),
-                     "commission2.png");
+        return Shows(block, QStringLiteral("10"), QStringLiteral("佣金10.23元"), "commission2.png");
     })) << "the address carries the promotion slot";
 }
 
@@ -162,8 +162,9 @@ TEST_F(ItemPageButtons, TheItemIdComesFromTheIdParameter) {
 
 TEST_F(ItemPageButtons, AFailedConversionShowsItsReasonOnClick) {
     ASSERT_TRUE(StandIn().Misbehave("/v1/get-privilege", {{"status", "502"}}));
-    ASSERT_TRUE(StandIn().Misbehave(
-        "/v2/get-privilege", {{"body", "{\"status\":500,\"msg\":\"商品不存在：item-not-exist\"}"}}));
+    ASSERT_TRUE(
+        StandIn().Misbehave("/v2/get-privilege",
+                            {{"body", "{\"status\":500,\"msg\":\"商品不存在：item-not-exist\"}"}}));
     TabInfo& tab = Current();
     ASSERT_TRUE(LoadAgain(tab, ItemUrl("id=520000000001")));
     ASSERT_TRUE(WaitForBlock(tab, [](const ButtonBlock& block) {
@@ -261,11 +262,13 @@ TEST_F(ItemPageButtons, ATabClosedOrNavigatedBeforeTheAnswerGetsNothing) {
     EXPECT_TRUE(Client().CloseTab(closing));
     TabInfo& left = Current();
     ASSERT_TRUE(WaitUntil([] { return BodiesOf("/v1/get-item-info").size() == 1; }));
-    EXPECT_FALSE(WaitUntil([&left] {
-        const std::vector<ButtonBlock> blocks = Blocks(left);
-        return blocks.size() != 1 || !Shows(blocks[0], QStringLiteral("10"),
-                                            QStringLiteral("佣金10.23元"));
-    }, 1000));
+    EXPECT_FALSE(WaitUntil(
+        [&left] {
+            const std::vector<ButtonBlock> blocks = Blocks(left);
+            return blocks.size() != 1 ||
+                   !Shows(blocks[0], QStringLiteral("10"), QStringLiteral("佣金10.23元"));
+        },
+        1000));
 
     // Navigated: the old page's answer comes first and is dropped; the new page gets its own.
     ASSERT_TRUE(StandIn().Reset());
@@ -273,12 +276,12 @@ TEST_F(ItemPageButtons, ATabClosedOrNavigatedBeforeTheAnswerGetsNothing) {
     ASSERT_TRUE(LoadAgain(left, ItemUrl("id=520000000002")));
     ASSERT_TRUE(begun("itemid=520000000002&"));
     ASSERT_TRUE(LoadAgain(left, ItemUrl("id=520000000003")));
-    RunScript(left, QStringLiteral(
-                        "window.seen = [];"
-                        "new MutationObserver(function () {"
-                        "  document.querySelectorAll('.kx-area').forEach(function (block) {"
-                        "    window.seen.push(block.textContent); });"
-                        "}).observe(document.body, {childList: true, subtree: true}); true"));
+    RunScript(left,
+              QStringLiteral("window.seen = [];"
+                             "new MutationObserver(function () {"
+                             "  document.querySelectorAll('.kx-area').forEach(function (block) {"
+                             "    window.seen.push(block.textContent); });"
+                             "}).observe(document.body, {childList: true, subtree: true}); true"));
     EXPECT_TRUE(WaitForBlock(left, [](const ButtonBlock& block) {
         return Shows(block, QString(), QStringLiteral("佣金0.50元"));
     }));

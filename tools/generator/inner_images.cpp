@@ -14,8 +14,7 @@ namespace {
 
 QString g_folder;
 
-void Save(const QString& name, int width, int height,
-          const std::function<void(QPainter&)>& draw) {
+void Save(const QString& name, int width, int height, const std::function<void(QPainter&)>& draw) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -72,8 +71,8 @@ void Coupon() {
 
 // The commission: a light card with a coin, the text written in black from 45 pixels in.
 // The second look is for a page that already carries the user's own promotion slot.
-void Commission(const QString& name, const QColor& card, const QColor& border,
-                const QColor& coin, bool ownSlot) {
+void Commission(const QString& name, const QColor& card, const QColor& border, const QColor& coin,
+                bool ownSlot) {
     Save(name, 174, 60, [&](QPainter& p) {
         p.setPen(QPen(border, 1.5));
         p.setBrush(card);
