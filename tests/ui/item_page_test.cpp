@@ -270,6 +270,16 @@ TEST_F(ItemPageButtons, ATabClosedOrNavigatedBeforeTheAnswerGetsNothing) {
         },
         1000));
 
+    // Navigated to a page that is no item page (the same shop page under another host): the
+    // old page's answer must not land there, although it has a price block to land after.
+    ASSERT_TRUE(StandIn().Reset());
+    ASSERT_TRUE(StandIn().Misbehave("/v1/get-item-info", {{"delay_ms", "1500"}}));
+    ASSERT_TRUE(LoadAgain(left, ItemUrl("id=520000000002")));
+    ASSERT_TRUE(begun("itemid=520000000002&"));
+    ASSERT_TRUE(LoadAgain(left, u"http://" + StandIn().HostText() + u"/item.htm?id=520000000002"));
+    ASSERT_TRUE(WaitUntil([] { return BodiesOf("/v1/get-item-info").size() == 1; }));
+    EXPECT_FALSE(WaitUntil([&left] { return !Blocks(left).empty(); }, 1000));
+
     // Navigated: the old page's answer comes first and is dropped; the new page gets its own.
     ASSERT_TRUE(StandIn().Reset());
     ASSERT_TRUE(StandIn().Misbehave("/v1/get-item-info", {{"delay_ms", "1500"}}));
