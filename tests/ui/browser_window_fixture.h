@@ -1,59 +1,48 @@
 #pragma once
-// The browser's frame window in the test process, pointed at the stand-in service, with the
-// item-detail host names resolved to 127.0.0.1 (the test runs with a private hosts file), and
-// ways to look into its pages.
+// A real browser frame on the offscreen platform, its first tab on the loopback page server,
+// and the means to drive it as the engine and the user would: posted engine messages,
+// notifications from its controls, and waiting for pages to load.
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QString>
-#include <QVariant>
-#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "../support/stand_in_process.h"
+#include "cef_webkit_ui.h"
 #include "client_ui.h"
+#include "engine_test_support.h"
 #include "frame_wnd.h"
 
-// Runs the UI thread's events until done() holds; false when the bound passed first.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
-
-// One block of buttons in a page, as the page shows it.
-struct ButtonBlock {
-    QString after;  // class of the element right before the block
-    struct Button {
-        QString href;   // the attribute as the page holds it
-        QString text;   // what the button says
-        QString image;  // its background image address
-    };
-    std::vector<Button> buttons;
-};
-
-class BrowserWindowTest : public testing::Test {
-public:
-    static void SetUpTestSuite();
-
+class BrowserWindowTest : public ::testing::Test {
 protected:
-    static StandInProcess& StandIn();
-    // "http://item.taobao.com:<port>/item.htm?" + query
-    static std::u16string ItemUrl(const std::string& query);
-    static std::u16string ImageBase();
-    static CClientUI& Client() { return *g_pClientUI; }
-    static TabInfo& Current() { return *Client().CurrentTab(); }
+    void SetUp() override;
+    void TearDown() override;
 
-    // The script's result in the tab's page (invalid when the page did not answer in time).
-    static QVariant RunScript(TabInfo& tab, const QString& script);
-    static std::vector<ButtonBlock> Blocks(TabInfo& tab);
-    // Waits until the tab's page has exactly one block whose buttons satisfy the check.
-    static bool WaitForBlock(TabInfo& tab, const std::function<bool(const ButtonBlock&)>& check);
-    // Loads the URL in the tab and waits until the load has ended.
-    static bool Load(TabInfo& tab, const std::u16string& url);
-    static bool WaitLoaded(TabInfo& tab, const std::u16string& url);
-    // The request bodies the stand-in received for the path since its last reset.
-    static std::vector<std::string> BodiesOf(const std::string& path);
-    // Clicks the block's first button with alerts recorded instead of shown; the alerts' texts.
-    static QStringList ClickFirstButton(TabInfo& tab);
-    // Sends the skin's click notification for the named control, as a real click does.
-    static void ClickControl(const std::u16string& name);
+    // The settings the frame is opened with; tests may change them before OpenFrame.
+    BrowserSettings Settings() const;
+    void OpenFrame(const BrowserSettings& settings);
+
+    CFrameWnd& Frame() { return *frame_; }
+    CClientUI& Client() { return *g_pClientUI; }
+    CControlUI* Find(const std::u16string& name) { return frame_->GetPaintManager().FindControl(name); }
+    TabInfo* Tab(const std::u16string& key);
+    std::u16string CurrentKey();
+    std::u16string AddressText();
+
+    // Opens "/page?title=<title>" as NewTab does and waits until its page is shown; the key.
+    std::u16string OpenPage(const std::string& title, int index = -1, bool select = true);
+    // The tab's page has loaded and shows the title.
+    bool WaitShown(const std::u16string& key, const std::u16string& title);
+    // The keys of the tabs in order.
+    std::vector<std::u16string> Keys();
+    // Sends a control's notification as a click on it would.
+    void Click(const std::u16string& name);
+    void ClickControl(CControlUI* control);
+    // Posts an engine message with a text payload and runs the events until it was handled.
+    void PostText(UINT message, int browserId, const std::u16string& text);
+    void PostLoadingState(int browserId, bool loading, bool back, bool forward);
+    // Runs the UI thread's events already queued (and those they queue), a bounded number.
+    void Settle();
+
+    std::unique_ptr<CFrameWnd> frame_;
+    std::u16string homeKey_;
 };

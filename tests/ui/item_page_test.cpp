@@ -2,9 +2,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "browser_window_fixture.h"
 #include "cef_webkit_ui.h"
 #include "engine_messages.h"
+#include "item_page_fixture.h"
 #include "main_window.h"
 #include "window_api.h"
 
@@ -12,13 +12,8 @@ namespace {
 
 constexpr char16_t kSlot[] = u"mm_240917355_31850462_72095318";
 
-class ItemPageButtons : public BrowserWindowTest {
+class ItemPageButtons : public ItemPageWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(WaitUntil([] { return g_pClientUI && Client().CurrentTab(); }));
-        ASSERT_TRUE(StandIn().Reset());
-    }
-
     // The stand-in's converted link for the item.
     static QString LinkOf(int64_t item) {
         return QString::fromStdU16String(u"http://" + StandIn().HostText()) +
@@ -63,11 +58,6 @@ protected:
         writer.EndObject();
         return buffer.GetString();
     }
-    // Loads the page afresh, also when the tab shows it already.
-    static bool LoadAgain(TabInfo& tab, const std::u16string& url) {
-        tab.url.clear();
-        return Load(tab, url);
-    }
 };
 
 TEST_F(ItemPageButtons, TheFirstTabsItemPageGetsOneBlockAfterItsPriceBlock) {
@@ -83,14 +73,14 @@ TEST_F(ItemPageButtons, TheFirstTabsItemPageGetsOneBlockAfterItsPriceBlock) {
     }
     // The stand-in draws the images the buttons show.
     EXPECT_TRUE(WaitUntil([&tab] {
-        return RunScript(
+        return RunPageScript(
                    tab, QStringLiteral("var image = new Image(); image.src = '%1/inner/coupon.png';"
                                        "window.couponImage = image; true")
                             .arg(QString::fromStdU16String(ImageBase())))
                    .toBool() &&
                WaitUntil(
                    [&tab] {
-                       return RunScript(tab, QStringLiteral("window.couponImage.naturalWidth"))
+                       return RunPageScript(tab, QStringLiteral("window.couponImage.naturalWidth"))
                                   .toInt() == 135;
                    },
                    3000);
@@ -108,7 +98,7 @@ TEST_F(ItemPageButtons, ReloadsRepeatedLoadsAndTheCouponButtonLeaveOneBlock) {
 
     tab.url.clear();
     tab.webkit->Reload();
-    ASSERT_TRUE(WaitLoaded(tab, url));
+    ASSERT_TRUE(WaitUntil([&tab, &url] { return tab.url == url && !tab.loading; }));
     ASSERT_TRUE(WaitForBlock(tab, complete));
 
     ASSERT_TRUE(LoadAgain(tab, url));
@@ -116,13 +106,14 @@ TEST_F(ItemPageButtons, ReloadsRepeatedLoadsAndTheCouponButtonLeaveOneBlock) {
     ASSERT_TRUE(WaitForBlock(tab, complete));
 
     // The coupon button asks again and replaces the buttons in place.
-    RunScript(tab, QStringLiteral("document.querySelectorAll('.kx-area a').forEach(function (a) {"
-                                  "  a.dataset.old = '1'; }); true"));
-    ASSERT_NO_FATAL_FAILURE(ClickControl(u"btn_navbar_coupon"));
+    RunPageScript(tab,
+                  QStringLiteral("document.querySelectorAll('.kx-area a').forEach(function (a) {"
+                                 "  a.dataset.old = '1'; }); true"));
+    ASSERT_NO_FATAL_FAILURE(Click(u"btn_navbar_coupon"));
     ASSERT_TRUE(WaitUntil([&tab, &complete] {
         const std::vector<ButtonBlock> blocks = Blocks(tab);
         return blocks.size() == 1 && complete(blocks[0]) &&
-               RunScript(tab, QStringLiteral("document.querySelectorAll('a[data-old]').length"))
+               RunPageScript(tab, QStringLiteral("document.querySelectorAll('a[data-old]').length"))
                        .toInt() == 0;
     }));
     // Every load and the click asked the service once each.
@@ -204,11 +195,11 @@ TEST_F(ItemPageButtons, HostileTextsFromTheServiceShowAsTextAndRunNothing) {
             EXPECT_EQ(ClickFirstButton(tab),
                       QStringList{QStringLiteral("转链失败，没有可用的推广链接")});
         }
-        EXPECT_EQ(RunScript(tab, QStringLiteral("document.querySelectorAll("
-                                                "'.kx-area img, .kx-area script').length"))
+        EXPECT_EQ(RunPageScript(tab, QStringLiteral("document.querySelectorAll("
+                                                    "'.kx-area img, .kx-area script').length"))
                       .toInt(),
                   0);
-        EXPECT_EQ(RunScript(tab, QStringLiteral("typeof window.pwned")).toString(),
+        EXPECT_EQ(RunPageScript(tab, QStringLiteral("typeof window.pwned")).toString(),
                   QStringLiteral("undefined"));
     }
 }
@@ -221,9 +212,9 @@ TEST_F(ItemPageButtons, ASlowServiceLeavesTheWindowResponding) {
 
     // While the service keeps the lookup waiting, a posted message is handled, and another
     // tab is opened, selected and closed.
-    ASSERT_TRUE(PostMessage(g_hMainWnd, WM_BROWSER_OPEN_NEW_TAB, 0,
+    ASSERT_TRUE(PostMessage(Frame().GetHWND(), WM_BROWSER_OPEN_NEW_TAB, 0,
                             reinterpret_cast<LPARAM>(new CefString(u"about:blank"))));
-    ASSERT_TRUE(WaitUntil([] { return Client().TabCount() == 2; }));
+    ASSERT_TRUE(WaitUntil([this] { return Client().TabCount() == 2; }));
     const std::u16string secondKey = Client().Tabs()[1].key;
     EXPECT_EQ(Client().CurrentTab()->key, secondKey);
     Client().SelectTab(firstKey);
@@ -286,8 +277,8 @@ TEST_F(ItemPageButtons, ATabClosedOrNavigatedBeforeTheAnswerGetsNothing) {
     ASSERT_TRUE(LoadAgain(left, ItemUrl("id=520000000002")));
     ASSERT_TRUE(begun("itemid=520000000002&"));
     ASSERT_TRUE(LoadAgain(left, ItemUrl("id=520000000003")));
-    RunScript(left,
-              QStringLiteral("window.seen = [];"
+    RunPageScript(
+        left, QStringLiteral("window.seen = [];"
                              "new MutationObserver(function () {"
                              "  document.querySelectorAll('.kx-area').forEach(function (block) {"
                              "    window.seen.push(block.textContent); });"
@@ -295,7 +286,7 @@ TEST_F(ItemPageButtons, ATabClosedOrNavigatedBeforeTheAnswerGetsNothing) {
     EXPECT_TRUE(WaitForBlock(left, [](const ButtonBlock& block) {
         return Shows(block, QString(), QStringLiteral("佣金0.50元"));
     }));
-    const QStringList seen = RunScript(left, QStringLiteral("window.seen")).toStringList();
+    const QStringList seen = RunPageScript(left, QStringLiteral("window.seen")).toStringList();
     EXPECT_FALSE(seen.isEmpty());
     for (const QString& text : seen) {
         EXPECT_FALSE(text.contains(QStringLiteral("9.25"))) << text.toStdString();
