@@ -74,7 +74,8 @@ bool SignatureHolds(const std::string& rawKey, const std::string& signature,
                             signature.size(), data ? data : kNoBytes, size) == 1;
 }
 
-bool Counts(const std::string& member, std::string_view publicKey) {
+// A signature counts only for a build with a key.
+bool IsChecked(const std::string& member, std::string_view publicKey) {
     return member != kSignatureMember || !publicKey.empty();
 }
 
@@ -83,15 +84,16 @@ bool Counts(const std::string& member, std::string_view publicKey) {
 bool PackageNeedsCheck(const PackageFacts& facts, std::string_view publicKey) {
     return facts.size || facts.sha256 || !publicKey.empty() ||
            std::any_of(facts.malformed.begin(), facts.malformed.end(),
-                       [publicKey](const std::string& m) { return Counts(m, publicKey); });
+                       [publicKey](const std::string& m) { return IsChecked(m, publicKey); });
 }
 
 std::vector<std::u16string> VerifyPackage(const std::u16string& path, const PackageFacts& facts,
                                           std::string_view publicKey) {
     std::vector<std::u16string> failures;
     for (const std::string& member : facts.malformed) {
-        if (Counts(member, publicKey))
+        if (IsChecked(member, publicKey)) {
             failures.push_back(FormatW(u"更新信息中的%S格式错误", member));
+        }
     }
     std::optional<std::string> signature;
     if (!publicKey.empty() && facts.signature) {

@@ -191,6 +191,11 @@ TEST_F(PackageCheckTest, EveryAnswerShapeInstallsOrIsRefusedBeforeTheBrowserIsTo
     }
 }
 
+TEST_F(PackageCheckTest, BuildKeyThatIsNoEd25519KeyRefusesEveryPackage) {
+    ExpectRefusedAndNothingTouched(Run("signed", "AAAA"));
+    EXPECT_TRUE(view_->Logged(u"程序内置的更新签名公钥无效"));
+}
+
 TEST_F(PackageCheckTest, CutPackageLogsBothSizesAndBothDigests) {
     const rapidjson::Document answer = SignedAnswer();
     const uint64_t size = answer["size"].GetUint64();
@@ -299,9 +304,8 @@ TEST_F(PackageCheckTest, StaleUnpackDirectoriesStayOutAndTheRunsOwnDirectoriesAr
     const std::u16string workDir =
         unpackDir.substr(0, unpackDir.rfind(u'/', unpackDir.size() - 2) + 1);
     EXPECT_EQ(workDir.rfind(session_.tempDir + u"UpZip_Update_", 0), 0u);
-    EXPECT_EQ(before.count(ToNativePath(workDir.substr(
-                  session_.tempDir.size(), workDir.size() - session_.tempDir.size() - 1))),
-              0u);
+    const fs::path workPath = fs::path(ToNativePath(workDir)).parent_path();
+    EXPECT_EQ(before.count(workPath.filename().string()), 0u);
     EXPECT_EQ(ModeOf(workDir), 0700u);
     EXPECT_EQ(ModeOf(unpackDir), 0700u);
     // The package was downloaded there too, beside what was unpacked from it.
