@@ -138,6 +138,7 @@ RequestHandle InternetOpenUrl(const InternetRoot& root, std::u16string_view url,
     }
     setup.verb = "GET";
     setup.agent = root.agent;
+    setup.caFile = root.caFile;
     setup.followRedirects = (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
     setup.pragmaNoCache = (flags & INTERNET_FLAG_PRAGMA_NOCACHE) != 0;
     auto request = std::make_unique<CInternetRequest>(std::move(setup));
