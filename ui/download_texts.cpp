@@ -72,6 +72,9 @@ DownloadRowRefresh RefreshDownloadRow(int state, int64_t totalBytes, int64_t rec
     DownloadRowRefresh row;
     row.links = DownloadLinksText(state);
     if (state == DownloadInfo::kFinished) {
+        // What arrived: a download faster than the refresh has shown no size yet, and one
+        // without a length header never had a total.
+        row.size = DownloadSizeText(receivedBytes);
         row.progress = u"完成";
     } else if (state == DownloadInfo::kFailed) {
         row.progress = u"失败";

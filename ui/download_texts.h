@@ -31,7 +31,8 @@ struct DownloadNewRow {
 DownloadNewRow NewDownloadRow(std::u16string_view name, int64_t totalBytes,
                               int64_t receivedBytes, int64_t bytesPerSecond);
 
-// Columns 1 to 4 as a refresh sets them; a finished or failed row keeps its size.
+// Columns 1 to 4 as a refresh sets them; a finished row shows the size received, a failed
+// one keeps the size it showed.
 struct DownloadRowRefresh {
     std::optional<std::u16string> size;
     std::u16string progress;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "download_info.h"
 
 namespace {
@@ -83,23 +85,25 @@ TEST(DownloadTextsTest, SizeInMegabytesAndTruncatedPercent) {
 
 struct RefreshCase {
     int state;
-    bool keepsSize;
+    std::optional<std::u16string> size;
     std::u16string progress, speed, links;
 };
 
 TEST(DownloadTextsTest, RefreshTextsByState) {
     const std::u16string running = u"<a stopdown>停止</a>  <a opendir>文件夹</a>  <a delfile>删除</a>";
     const RefreshCase cases[] = {
-        {DownloadInfo::kStarted, false, u"50%", u"2.00 MB/S", running},
-        {DownloadInfo::kReceiving, false, u"50%", u"2.00 MB/S", running},
-        {DownloadInfo::kFinished, true, u"完成", u"",
+        {DownloadInfo::kStarted, u"4.0 MB", u"50%", u"2.00 MB/S", running},
+        {DownloadInfo::kReceiving, u"4.0 MB", u"50%", u"2.00 MB/S", running},
+        // The size received, also when it was never reported while running.
+        {DownloadInfo::kFinished, u"2.0 MB", u"完成", u"",
          u"<a openfile>打开</a>  <a opendir>文件夹</a>  <a delfile>删除</a>"},
-        {DownloadInfo::kFailed, true, u"失败", u"",
+        {DownloadInfo::kFailed, std::nullopt, u"失败", u"",
          u"<a down_again>重新下载</a>  <a opendir>文件夹</a>  <a delfile>删除</a>"},
     };
     for (const RefreshCase& c : cases) {
-        const DownloadRowRefresh row = RefreshDownloadRow(c.state, 4096, 2048, 2048 * 1024);
-        EXPECT_EQ(!row.size, c.keepsSize) << c.state;
+        const DownloadRowRefresh row =
+            RefreshDownloadRow(c.state, 4 << 20, 2 << 20, 2048 * 1024);
+        EXPECT_EQ(row.size, c.size) << c.state;
         EXPECT_EQ(row.progress, c.progress);
         EXPECT_EQ(row.speed, c.speed);
         EXPECT_EQ(row.links, c.links);

@@ -212,9 +212,10 @@ TEST_F(DownloadWndTest, StopFailsTheRowAndRestartFetchesTheWholeFile) {
     server_->CloseGate();
     window_->AddDownload(server_->WideUrl("/slow?size=800000"), u"slow.bin");
     // Running: the size, the percent and the speed in the refreshed forms.
-    ASSERT_TRUE(WaitUntil([&] { return Row(0)->GetText(2) == u"50%"; }));
-    EXPECT_EQ(Row(0)->GetText(1), u"0.8 MB");
-    EXPECT_NE(Row(0)->GetText(3).find(u"/S"), std::u16string::npos);
+    ASSERT_TRUE(WaitUntil([&] { return Row(0)->GetText(1) == u"0.8 MB"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Row(0)->GetText(2) != u"0%"; }));
+    EXPECT_NE(Row(0)->GetText(3).find(u"B/S"), std::u16string::npos) << "the refreshed speed";
+    EXPECT_EQ(Row(0)->GetText(4), kRunningLinks);
     ClickLink(Row(0), u"stopdown");
     ASSERT_TRUE(WaitForProgress(0, u"失败"));
     EXPECT_EQ(Row(0)->GetText(4), kFailedLinks);
@@ -283,7 +284,10 @@ TEST_F(DownloadWndTest, DeletingARunningDownloadStopsItBeforeItsRecordGoes) {
     server_->CloseGate();
     window_->AddDownload(server_->WideUrl("/slow?size=800000"), u"slow.bin");
     std::weak_ptr<DownloadInfo> record = window_->Downloads()[0];
-    ASSERT_TRUE(WaitUntil([&] { return record.lock()->receivedBytes > 0; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto running = record.lock();
+        return running && running->receivedBytes > 0;
+    }));
     ClickLink(Row(0), u"delfile");
     EXPECT_EQ(List()->GetCount(), 0);
     EXPECT_TRUE(window_->Downloads().empty());
