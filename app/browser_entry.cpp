@@ -7,10 +7,13 @@
 
 #include "cef_init.h"
 #include "diag.h"
+#include "frame_wnd.h"
+#include "main_window.h"
 #include "paint_manager_ui.h"
 #include "resource_manager.h"
 #include "resources.h"
 #include "startup.h"
+#include "termination_signals.h"
 #include "text_utils.h"
 
 namespace {
@@ -32,6 +35,17 @@ void LoadSkin() {
         CPaintManagerUI::SetResourceZip(zip.data, zip.size);
         CResourceManager::GetInstance()->LoadResource(u"res.xml", nullptr);
     }
+}
+
+// The frame lives as long as the process; the modal loop ends with "closebtn".
+void RunFrameWindow(const BrowserSettings& settings) {
+    auto* frame = new CFrameWnd(settings);
+    // Created hidden and centred first, so that it does not jump when it is shown.
+    g_hMainWnd = frame->Create(nullptr, u"Pellora浏览器", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    frame->CenterWindow();
+    EndOnTerminationSignals(frame->GetHWND());
+    frame->ShowModal();
 }
 
 [[noreturn]] void ExitProcess(int code) {
@@ -56,8 +70,9 @@ int BrowserMain(int argc, char** argv) {
     LoadSkin();
     PrepareDirectories();
     OpenProgramLog();
-    LoadConfiguration();
-    PrepareUpdaterCommand();
+    BrowserSettings settings = LoadConfiguration();
+    PrepareUpdaterCommand(settings);
+    RunFrameWindow(settings);
     CefShutdown();
     DiagPrint("ExitProcess\n");
     ExitProcess(0);

@@ -45,16 +45,26 @@ void OpenProgramLog() {
     LogLine(kProgramVersion);
 }
 
-void LoadConfiguration() {
+BrowserSettings LoadConfiguration() {
     SetConfigPath(g_strDataDir);
     LoadAccount();
-    ServiceSettings settings = LoadServiceSettings();
-    SetServiceEndpoints(settings.session, settings.api, settings.apiFallback);
+    ServiceSettings service = LoadServiceSettings();
+    SetServiceEndpoints(service.session, service.api, service.apiFallback);
     SetTraceDirectory(g_strLogDir);
-    SetDebugMode(settings.debugMode);
+    SetDebugMode(service.debugMode);
+    BrowserSettings settings;
+    settings.version = kProgramVersion;
+    settings.home = service.home;
+    settings.imageBase = service.imageBase;
+    settings.dataDir = g_strDataDir;
+    settings.tempDir = g_strTempDir;
+    return settings;
 }
 
-void PrepareUpdaterCommand() {
+void PrepareUpdaterCommand(BrowserSettings& settings) {
     g_strUpdaterPath = g_strInstallDir + u"Update";
     g_strUpdaterParams = FormatText(u"ver=%s&auto=1", kProgramVersion);
+    if (ReadConfigValue(u"Update", u"autocheck") == u"0") return;
+    settings.updaterPath = g_strUpdaterPath;
+    settings.updaterParams = g_strUpdaterParams;
 }

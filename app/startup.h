@@ -2,6 +2,8 @@
 // The steps of the browser's start-up that need neither the engine nor a window.
 #include <string>
 
+#include "browser_settings.h"
+
 // The data directory: the application-data folder (or "/" when it is unknown) with
 // exactly one "/" before "PelloraExplorer/".
 std::u16string DataDirectoryFor(std::u16string base);
@@ -11,7 +13,9 @@ std::u16string DataDirectoryFor(std::u16string base);
 void PrepareDirectories();
 // Creates the program log and writes the start entries.
 void OpenProgramLog();
-// Records the version in config.cfg, reads the account and the service settings.
-void LoadConfiguration();
-// The updater's path and its "ver=...&auto=1" command line.
-void PrepareUpdaterCommand();
+// Records the version in config.cfg, reads the account and the service settings; returns what
+// the browser window needs of them.
+BrowserSettings LoadConfiguration();
+// The updater's path and its "ver=...&auto=1" command line; the path stays out of the settings
+// when [Update] autocheck is "0".
+void PrepareUpdaterCommand(BrowserSettings& settings);

@@ -4,6 +4,7 @@
 #include <string>
 
 struct BrowserSettings {
+    std::u16string version;    // the program version, "1.00"
     std::u16string home;       // first tab, "主页" button
     std::u16string imageBase;  // scheme and host of the item-page button images
     std::u16string dataDir;    // ends in "/"

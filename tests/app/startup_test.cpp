@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,7 +29,8 @@ struct ProcessResult {
     std::string output;
 };
 
-// Starts the browser with a private environment and waits for it.
+// Starts the browser with a private environment, lets it open its first tab, then ends it as
+// a desktop logging out would (SIGTERM) and waits for it.
 ProcessResult StartBrowser(const std::vector<std::string>& env) {
     TempDir out;
     fs::path outFile = out.path() / "stdout";
@@ -48,7 +50,21 @@ ProcessResult StartBrowser(const std::vector<std::string>& env) {
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+        } else if (ReadFile(outFile).find("\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key") !=
+                   std::string::npos) {
+            break;
+        } else {
+            usleep(100 * 1000);
+        }
+    }
+    if (!ended) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
     ProcessResult run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.output = ReadFile(outFile);
@@ -100,12 +116,13 @@ TEST_F(BrowserStartTest, SecondStartAppendsAndKeepsOtherSettings) {
               "[Version]\r\nver=1.00\r\n[Brisvanel]\r\nusername=u\r\n");
 }
 
-TEST_F(BrowserStartTest, DebugModeTurnsOnNothingWithoutRequests) {
+TEST_F(BrowserStartTest, DebugModeWritesOnlyTheProgramLogAndTheRequestTrace) {
     fs::create_directories(DataDir());
     std::ofstream(DataDir() / "config.cfg") << "[Debug]\nmode=DEBUG\n";
     ASSERT_EQ(Start().exitCode, 0);
     for (const auto& e : fs::directory_iterator(DataDir() / "log")) {
-        EXPECT_EQ(e.path().filename().string().rfind("output_", 0), 0u);
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.rfind("output_", 0) == 0 || name.rfind("request_", 0) == 0) << name;
     }
 }
 

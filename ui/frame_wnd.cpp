@@ -1,0 +1,138 @@
+#include "frame_wnd.h"
+
+#include <thread>
+
+#include "account_state.h"
+#include "client_ui.h"
+#include "diag.h"
+#include "label_ui.h"
+#include "main_window.h"
+#include "session_query.h"
+#include "text_utils.h"
+#include "ui_messages.h"
+#include "updater_launch.h"
+#include "window_api.h"
+
+CClientUI* g_pClientUI = nullptr;
+
+namespace {
+
+constexpr UINT_PTR kUpdaterTimer = 102;
+// The first tab opens this long after start; the updater is started after it.
+constexpr int kFirstTabDelayMs = 200;
+constexpr char16_t kPromotionSlot[] = u"mm_240917355_31850462_72095318";
+
+}  // namespace
+
+CFrameWnd::CFrameWnd(const BrowserSettings& settings, DownloadDialogs downloadDialogs)
+    : m_settings(settings),
+      m_downloadDialogs(std::move(downloadDialogs)),
+      m_strTitleSuffix(FormatText(u" %s v%s", u"Pellora浏览器", settings.version)) {}
+
+CFrameWnd::~CFrameWnd() = default;
+
+std::u16string CFrameWnd::GetWindowClassName() const { return u"PelloraExplorerFrame"; }
+
+std::u16string CFrameWnd::GetSkinFile() { return u"frame_wnd.xml"; }
+
+CControlUI* CFrameWnd::CreateControl(const std::u16string& className) {
+    if (className == u"ClientUI") {
+        DiagPrint("CreateControl ClientUI\n");
+        return new CClientUI(m_pm, m_settings);
+    }
+    return nullptr;
+}
+
+void CFrameWnd::InitWindow() {
+    g_hMainWnd = m_hWnd;
+    SetIcon(101);
+    // Lives as long as the process; it is hidden at once and shown for the first download.
+    g_pDownloadWnd = new CDownloadWnd(m_downloadDialogs);
+    g_pDownloadWnd->Create(nullptr, u"Pellora浏览器 - 下载管理", WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                           WS_EX_WINDOWEDGE);
+    g_pDownloadWnd->ShowWindow(false, true);
+    m_pBackground = m_pm.FindControl(u"bg");
+    m_pTitle = static_cast<CLabelUI*>(m_pm.FindControl(u"label_title"));
+    g_pClientUI = static_cast<CClientUI*>(m_pm.FindControl(u"client"));
+    if (g_pClientUI) g_pClientUI->BindControls();
+    if (!m_settings.updaterPath.empty())
+        SetTimer(m_hWnd, kUpdaterTimer, kFirstTabDelayMs + m_settings.updaterDelayMs);
+    StartSessionThread();
+}
+
+void CFrameWnd::StartSessionThread() {
+    std::thread([] {
+        SetServiceUserId(2);
+        g_strPid.Set(kPromotionSlot);
+        RefreshSession();
+    }).detach();
+}
+
+void CFrameWnd::EndProgram() {
+    if (g_pClientUI) g_pClientUI->CloseAll();
+    PostQuitMessage(0);
+}
+
+void CFrameWnd::Notify(TNotifyUI& msg) {
+    const std::u16string& name = msg.pSender ? msg.pSender->GetName() : std::u16string();
+    if (msg.sType == DUI_MSGTYPE_CLICK && name == u"closebtn") EndProgram();
+    if (g_pClientUI) g_pClientUI->Notify(msg);
+    WindowImplBase::Notify(msg);
+}
+
+LRESULT CFrameWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    switch (uMsg) {
+        case WM_SIZE:
+            if (m_pBackground && wParam == SIZE_MAXIMIZED) {
+                m_pBackground->SetAttribute(u"inset", u"0,0,0,0");
+            } else if (m_pBackground && wParam == SIZE_RESTORED) {
+                m_pBackground->SetAttribute(u"inset", u"1,1,1,1");
+            }
+            break;
+        case WM_CLOSE: {
+            const int tabs = g_pClientUI ? g_pClientUI->TabCount() : 0;
+            DiagPrint("recv WM_CLOSE msg,web size:%d\n", tabs);
+            if (tabs > 0) {
+                bHandled = true;
+                return 0;
+            }
+            break;
+        }
+        case WM_MOUSEMOVE:
+            if (GetForegroundWindow() == m_hWnd && !GetFocus()) SetFocus(m_hWnd);
+            break;
+        case WM_NCLBUTTONDOWN:
+            SetFocus(m_hWnd);
+            break;
+        case WM_UPDATE_TITLE:
+            if (TabInfo* tab = g_pClientUI ? g_pClientUI->CurrentTab() : nullptr) {
+                if (m_pTitle) m_pTitle->SetText(tab->pageTitle + m_strTitleSuffix);
+            }
+            bHandled = true;
+            return 0;
+        case WM_END_PROGRAM:
+            EndProgram();
+            bHandled = true;
+            return 0;
+        case WM_TIMER:
+            if (wParam == kUpdaterTimer) {
+                KillTimer(m_hWnd, kUpdaterTimer);
+                StartUpdater(m_settings.updaterPath, m_settings.updaterParams);
+                bHandled = true;
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    if (g_pClientUI) g_pClientUI->HandleMessage(uMsg, wParam, lParam, bHandled);
+    if (bHandled) return 0;
+    return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+}
+
+LRESULT CFrameWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    // Esc must never close the browser, wherever the focus is.
+    if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE) return 0;
+    if (g_pClientUI) g_pClientUI->HandleKey(uMsg, wParam, lParam, bHandled);
+    return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+}

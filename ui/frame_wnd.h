@@ -1,0 +1,46 @@
+#pragma once
+// The browser's only top-level window. It builds the client area from its skin, starts the
+// session query and, a few seconds after the first tab, the updater; it hands every message and
+// notification it does not consume to the client area. Only "closebtn" ends the program: a
+// close request while a tab is open is refused, and Esc never closes it. UI thread only.
+#include <string>
+
+#include "browser_settings.h"
+#include "download_wnd.h"
+#include "window_impl_base.h"
+
+class CClientUI;
+class CControlUI;
+class CLabelUI;
+
+// The client area; null until the frame has initialised.
+extern CClientUI* g_pClientUI;
+
+class CFrameWnd : public WindowImplBase {
+public:
+    // The download window it creates asks the user through `downloadDialogs`.
+    explicit CFrameWnd(const BrowserSettings& settings,
+                       DownloadDialogs downloadDialogs = DownloadDialogs());
+    ~CFrameWnd() override;
+
+    void InitWindow() override;
+    void Notify(TNotifyUI& msg) override;
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+    CControlUI* CreateControl(const std::u16string& className) override;
+
+protected:
+    std::u16string GetWindowClassName() const override;
+    std::u16string GetSkinFile() override;
+
+private:
+    void StartSessionThread();
+    // Closes every tab and ends the modal loop.
+    void EndProgram();
+
+    BrowserSettings m_settings;
+    DownloadDialogs m_downloadDialogs;
+    CControlUI* m_pBackground = nullptr;
+    CLabelUI* m_pTitle = nullptr;
+    std::u16string m_strTitleSuffix;
+};
