@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "codepage.h"
 #include "download_wnd.h"
 #include "paint_manager_ui.h"
+#include "resource_manager.h"
 #include "resources.h"
 #include "window_messages.h"
 
@@ -34,7 +37,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t kFileSize = 200ull * 1024 * 1024;
 constexpr int kParallel = 5;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kRows = 1000;
 constexpr int kTicks = 20;
 
@@ -103,7 +106,8 @@ struct WindowRun {
     long maxRssKiB;
 };
 
-// Five downloads at once through the window; the event loop runs as the browser's would.
+// Five downloads at once through the window; the UI thread runs a real event loop, woken
+// every 100 ms to sample the memory and to see whether all have ended.
 WindowRun DownloadWithWindow(CDownloadWnd& window, int port, size_t first) {
     long maxRss = 0;
     const double seconds = SecondsFor([&] {
@@ -111,16 +115,18 @@ WindowRun DownloadWithWindow(CDownloadWnd& window, int port, size_t first) {
             window.AddDownload(FromNativePath(Url(port, i)),
                                FromNativePath("win" + std::to_string(i) + ".bin"));
         }
-        bool running = true;
-        while (running) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
             maxRss = std::max(maxRss, CurrentRssKiB());
-            running = false;
             for (size_t i = first; i < window.Downloads().size(); ++i) {
                 const int state = window.Downloads()[i]->state;
-                running |= state != DownloadInfo::kFinished && state != DownloadInfo::kFailed;
+                if (state != DownloadInfo::kFinished && state != DownloadInfo::kFailed) return;
             }
-        }
+            loop.quit();
+        });
+        poll.start(100);
+        loop.exec();
     });
     return {seconds, maxRss};
 }

@@ -17,6 +17,7 @@
 #include "list_text_element_ui.h"
 #include "list_ui.h"
 #include "paint_manager_ui.h"
+#include "resource_manager.h"
 #include "resources.h"
 
 namespace {
