@@ -53,12 +53,13 @@ pid_t StartServer(int& port) {
         httplib::Server server;
         server.new_task_queue = [] { return new httplib::ThreadPool(16); };
         server.Get(R"(/big/(\d+)\.bin)", [&block](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(kFileSize, "application/octet-stream",
-                                     [&block](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         const size_t at = offset % block.size();
-                                         const size_t n = std::min(length, block.size() - at);
-                                         return sink.write(block.data() + at, n);
-                                     });
+            res.set_content_provider(
+                kFileSize, "application/octet-stream",
+                [&block](size_t offset, size_t length, httplib::DataSink& sink) {
+                    const size_t at = offset % block.size();
+                    const size_t n = std::min(length, block.size() - at);
+                    return sink.write(block.data() + at, n);
+                });
         });
         const int bound = server.bind_to_any_port("127.0.0.1");
         if (write(fds[1], &bound, sizeof bound) != sizeof bound) _exit(1);
@@ -139,7 +140,8 @@ double DownloadWithCurl(int port, const fs::path& dir) {
             const std::string url = Url(port, i);
             const char* argv[] = {"curl", "-s", "-o", out.c_str(), url.c_str(), nullptr};
             pid_t pid = 0;
-            if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
+            if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(argv), environ) ==
+                0) {
                 children.push_back(pid);
             }
         }
@@ -174,7 +176,8 @@ int main(int argc, char** argv) {
     const pid_t server = StartServer(port);
     if (server <= 0 || port <= 0) return 1;
 
-    const fs::path dir = fs::temp_directory_path() / ("pellora-wnd-bench-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("pellora-wnd-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     CPaintManagerUI::SetInstance(argc, argv);
     CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
@@ -219,9 +222,10 @@ int main(int argc, char** argv) {
     const double curlRate = MiBPerSecond(Median(curlTimes));
     std::printf("median: window %.0f MiB/s, curl %.0f MiB/s, ratio %.2f (goal >= 0.95)\n",
                 windowRate, curlRate, windowRate / curlRate);
-    std::printf("browser memory: %.1f MiB before, at most %.1f MiB during the downloads "
-                "(%.1f MiB more for 1000 MB in flight); peak %.1f MiB\n",
-                idleRss / 1024.0, maxRss / 1024.0, (maxRss - idleRss) / 1024.0, PeakMemoryMiB());
+    std::printf(
+        "browser memory: %.1f MiB before, at most %.1f MiB during the downloads "
+        "(%.1f MiB more for 1000 MB in flight); peak %.1f MiB\n",
+        idleRss / 1024.0, maxRss / 1024.0, (maxRss - idleRss) / 1024.0, PeakMemoryMiB());
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
 
@@ -242,9 +246,10 @@ int main(int argc, char** argv) {
         }
     });
     const double unchanged = TickMs(window, [](int) {});
-    std::printf("refresh tick with %zu rows: %.2f ms when every row changes, %.2f ms when none "
-                "does\n",
-                window.Downloads().size(), changing, unchanged);
+    std::printf(
+        "refresh tick with %zu rows: %.2f ms when every row changes, %.2f ms when none "
+        "does\n",
+        window.Downloads().size(), changing, unchanged);
     fs::remove_all(dir);
     const bool met = allOk && windowRate / curlRate >= 0.95;
     std::printf("%s\n", !allOk ? "a download failed" : met ? "goals met" : "goals missed");

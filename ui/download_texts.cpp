@@ -56,8 +56,8 @@ std::u16string DownloadLinksText(int state) {
     return kRunningLinks;
 }
 
-DownloadNewRow NewDownloadRow(std::u16string_view name, int64_t totalBytes,
-                              int64_t receivedBytes, int64_t bytesPerSecond) {
+DownloadNewRow NewDownloadRow(std::u16string_view name, int64_t totalBytes, int64_t receivedBytes,
+                              int64_t bytesPerSecond) {
     DownloadNewRow row;
     row.texts[0] = u" " + std::u16string(name);
     row.texts[1] = DownloadSizeText(totalBytes);

@@ -28,8 +28,8 @@ std::u16string DownloadLinksText(int state);
 struct DownloadNewRow {
     std::u16string texts[5];
 };
-DownloadNewRow NewDownloadRow(std::u16string_view name, int64_t totalBytes,
-                              int64_t receivedBytes, int64_t bytesPerSecond);
+DownloadNewRow NewDownloadRow(std::u16string_view name, int64_t totalBytes, int64_t receivedBytes,
+                              int64_t bytesPerSecond);
 
 // Columns 1 to 4 as a refresh sets them; a finished row shows the size received, a failed
 // one keeps the size it showed.

@@ -118,8 +118,8 @@ void CDownloadWnd::AddRow(const DownloadInfo& record) {
     row->SetFixedHeight(kRowHeight);
     row->SetUserData(record.key);
     m_pList->Add(row);
-    const DownloadNewRow texts = NewDownloadRow(record.name, record.totalBytes,
-                                                record.receivedBytes, record.bytesPerSecond);
+    const DownloadNewRow texts =
+        NewDownloadRow(record.name, record.totalBytes, record.receivedBytes, record.bytesPerSecond);
     for (int column = 0; column < 5; ++column) row->SetText(column, texts.texts[column]);
 }
 

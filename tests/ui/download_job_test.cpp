@@ -180,9 +180,9 @@ TEST(DownloadProgressTest, SpeedIsReestimatedAfterMoreThan500Ms) {
     DownloadInfo record;
     record.speedTick = 0xFFFFFF00u;  // the tick wraps during the run
     const ProgressStep steps[] = {
-        {0xFFFFFF00u + 400, 0, 0, 0},              // 400 ms: no estimate yet
-        {0xFFFFFF00u + 501, 1e6, 1000, 2000},      // 501 ms after the start
-        {0xFFFFFF00u + 1001, 1e6, 400000, 2000},   // exactly 500 ms later: still the old one
+        {0xFFFFFF00u + 400, 0, 0, 0},             // 400 ms: no estimate yet
+        {0xFFFFFF00u + 501, 1e6, 1000, 2000},     // 501 ms after the start
+        {0xFFFFFF00u + 1001, 1e6, 400000, 2000},  // exactly 500 ms later: still the old one
         {0xFFFFFF00u + 1002, 1e6, 401000, 800000},
         {0xFFFFFF00u + 1600, 1e6, 1000000, 1198000},
     };

@@ -36,11 +36,11 @@ DownloadServer::DownloadServer() {
             self.Count(request.path);
             response.set_content(FileBytes(SizeParam(request)), "application/octet-stream");
         });
-        http.Get(R"(/redirect/([^/]+))", [&self](const httplib::Request& request,
-                                                 httplib::Response& response) {
-            self.Count(request.path);
-            response.set_redirect("/files/" + request.matches[1].str());
-        });
+        http.Get(R"(/redirect/([^/]+))",
+                 [&self](const httplib::Request& request, httplib::Response& response) {
+                     self.Count(request.path);
+                     response.set_redirect("/files/" + request.matches[1].str());
+                 });
         http.Get("/missing", [&self](const httplib::Request& request, httplib::Response& response) {
             self.Count(request.path);
             response.status = 404;

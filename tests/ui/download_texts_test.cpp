@@ -90,7 +90,8 @@ struct RefreshCase {
 };
 
 TEST(DownloadTextsTest, RefreshTextsByState) {
-    const std::u16string running = u"<a stopdown>停止</a>  <a opendir>文件夹</a>  <a delfile>删除</a>";
+    const std::u16string running =
+        u"<a stopdown>停止</a>  <a opendir>文件夹</a>  <a delfile>删除</a>";
     const RefreshCase cases[] = {
         {DownloadInfo::kStarted, u"4.0 MB", u"50%", u"2.00 MB/S", running},
         {DownloadInfo::kReceiving, u"4.0 MB", u"50%", u"2.00 MB/S", running},
@@ -101,8 +102,7 @@ TEST(DownloadTextsTest, RefreshTextsByState) {
          u"<a down_again>重新下载</a>  <a opendir>文件夹</a>  <a delfile>删除</a>"},
     };
     for (const RefreshCase& c : cases) {
-        const DownloadRowRefresh row =
-            RefreshDownloadRow(c.state, 4 << 20, 2 << 20, 2048 * 1024);
+        const DownloadRowRefresh row = RefreshDownloadRow(c.state, 4 << 20, 2 << 20, 2048 * 1024);
         EXPECT_EQ(row.size, c.size) << c.state;
         EXPECT_EQ(row.progress, c.progress);
         EXPECT_EQ(row.speed, c.speed);

@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "../support/temp_dir.h"
-#include "download_server.h"
 #include "download_job.h"
+#include "download_server.h"
 #include "download_wnd.h"
 #include "list_text_element_ui.h"
 #include "list_ui.h"
@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     CDownloadWnd window(dialogs);
     window.Create(nullptr, u"Pellora浏览器 - 下载管理", 0, 0);
 
-    window.AddDownload(server.WideUrl("/files/商品主图素材包.zip?size=13000000"), u"商品主图素材包.zip");
+    window.AddDownload(server.WideUrl("/files/商品主图素材包.zip?size=13000000"),
+                       u"商品主图素材包.zip");
     server.CloseGate();
     window.AddDownload(server.WideUrl("/slow?size=90000000"), u"推广数据报表_1212.xlsx");
     window.AddDownload(server.WideUrl("/missing"), u"优惠券海报_双十二.png");

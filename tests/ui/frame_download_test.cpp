@@ -62,8 +62,8 @@ TEST(FrameDownloadTest, PageDownloadLinksEndInFinishedRows) {
         return tab && tab->webkit->GetBrowserId() > 0;
     }));
     CCefWebkitUI* page = g_pClientUI->CurrentTab()->webkit;
-    auto* list = static_cast<CListUI*>(
-        g_pDownloadWnd->GetPaintManager().FindControl(u"list_download"));
+    auto* list =
+        static_cast<CListUI*>(g_pDownloadWnd->GetPaintManager().FindControl(u"list_download"));
     auto finished = [&](int index) {
         if (list->GetCount() <= index) return false;
         auto* row = static_cast<CListTextElementUI*>(list->GetItemAt(index));
@@ -97,8 +97,8 @@ TEST(FrameDownloadTest, PageDownloadLinksEndInFinishedRows) {
     // The navigation bar's button shows the window again after it was closed.
     g_pDownloadWnd->SendMessage(WM_CLOSE);
     ASSERT_FALSE(g_pDownloadWnd->IsVisible());
-    frame->GetPaintManager().SendNotify(frame->GetPaintManager().FindControl(u"btn_navbar_download"),
-                                        u"click");
+    frame->GetPaintManager().SendNotify(
+        frame->GetPaintManager().FindControl(u"btn_navbar_download"), u"click");
     EXPECT_TRUE(g_pDownloadWnd->IsVisible());
 }
 
