@@ -29,6 +29,10 @@ document.title = typeof app.jsInvokeCPlusPlus + '|' + jsValue + '|' + typeof myo
 window.prompt = function () { return '{"v":99}'; };
 </script></head><body>bridge</body></html>)";
 
+// Far taller than any window, so that the wheel has something to scroll.
+constexpr char kTallPage[] = R"(<html><head><title>tall</title></head>
+<body style="margin:0"><div style="height:20000px">tall</div></body></html>)";
+
 constexpr char kTitleLaterPage[] = R"(<html><head><title>first</title></head><body>
 <script>window.onload = function () { setTimeout(function () { document.title = 'second'; }, 50); };</script>
 </body></html>)";
@@ -54,6 +58,9 @@ public:
                 "<html><head><title>\xe4\xb8\xad\xe6\x96\x87</title></head>"
                 "<body></body></html>",
                 "text/html");
+        });
+        server_.Get("/tall", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(kTallPage, "text/html; charset=utf-8");
         });
         server_.Get("/title-later", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kTitleLaterPage, "text/html; charset=utf-8");

@@ -1,4 +1,4 @@
-// The browser-window tests' program is also its own engine sub-process, as the browser is.
+// The window tests' program is also its own engine sub-process, as the browser is.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,28 +7,26 @@
 #include <filesystem>
 
 #include "cef_init.h"
+#include "engine_test_support.h"
 #include "paint_manager_ui.h"
 #include "resource_manager.h"
-#include "resources.h"
+#include "service_endpoints.h"
 
 int main(int argc, char** argv) {
     const int subProcessCode = CefExecuteProcess(argc, argv);
     if (subProcessCode >= 0) return subProcessCode;
 
-    // The engine's storage and the window sockets: fresh folders per run.
-    char folder[] = "/tmp/ui-frame-test-XXXXXX";
+    // The engine keeps its storage under the application-data folder: a fresh one per run.
+    char folder[] = "/tmp/ui-test-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     setenv("XDG_CONFIG_HOME", folder, 1);
-    setenv("XDG_RUNTIME_DIR", folder, 1);
-    // Listing the tests at build time runs this program without the test environment.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    InitCef();
+    // The frame's session query must not leave the machine: nothing listens on port 1.
+    SetServiceEndpoints(u"127.0.0.1:1", u"127.0.0.1:1/v1", u"127.0.0.1:1/v2");
+
+    InitCef(&RecordMessageBox);
     CPaintManagerUI::SetInstance(argc, argv);
-    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
-    ResourceData zip;
-    if (FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip)) {
-        CPaintManagerUI::SetResourceZip(zip.data, zip.size);
-    }
+    LoadSkinResource(103);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     CefShutdown();
