@@ -8,6 +8,7 @@
 #include "clock.h"
 #include "diag.h"
 #include "dialog_builder.h"
+#include "download_wnd.h"
 #include "edit_ui.h"
 #include "item_hosts.h"
 #include "item_lookup_thread.h"
@@ -414,6 +415,10 @@ void CClientUI::RunItemPageScript(int browserId, const std::u16string& script) {
     if (TabInfo* tab = TabByBrowserId(browserId)) tab->webkit->ExecuteJavaScript(script);
 }
 
-void CClientUI::HandOverDownload(std::u16string, std::u16string) {}
+void CClientUI::HandOverDownload(std::u16string url, std::u16string suggestedName) {
+    if (g_pDownloadWnd) g_pDownloadWnd->AddDownload(std::move(url), std::move(suggestedName));
+}
 
-void CClientUI::ShowDownloadWindow() {}
+void CClientUI::ShowDownloadWindow() {
+    if (g_pDownloadWnd) g_pDownloadWnd->ShowDownloadWindow();
+}

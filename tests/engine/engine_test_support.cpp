@@ -7,11 +7,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <chrono>
 #include <thread>
+
+#include "cef_init.h"
+#include "paint_manager_ui.h"
 
 namespace {
 
@@ -101,6 +108,30 @@ private:
 const auto* const g_server = ::testing::AddGlobalTestEnvironment(new PageServer);
 
 }  // namespace
+
+int EngineTestMain(int argc, char** argv, const std::function<void()>& prepare) {
+    const int subProcessCode = CefExecuteProcess(argc, argv);
+    if (subProcessCode >= 0) _exit(subProcessCode);
+
+    // The engine keeps its storage under the application-data folder: a fresh one per run.
+    char folder[] = "/tmp/engine-test-XXXXXX";
+    if (!mkdtemp(folder)) _exit(1);
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    // Listing the tests at build time runs this program without the test environment.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    InitCef(&RecordMessageBox);
+    CPaintManagerUI::SetInstance(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (prepare) prepare();
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    CefShutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    // As the browser does: the engine's threads are not torn down one by one.
+    std::fflush(nullptr);
+    _exit(result);
+}
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;
