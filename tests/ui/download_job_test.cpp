@@ -53,7 +53,7 @@ protected:
         auto record = std::make_shared<DownloadInfo>();
         record->url = server_->WideUrl(path);
         record->path = Wide(target.string());
-        record->key = u"k";
+        record->key.assign(1, u'k');
         return record;
     }
     // What is in the folder besides the given file names.

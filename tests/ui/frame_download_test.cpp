@@ -20,10 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string Wide(const std::string& text) {
-    return QString::fromStdString(text).toStdU16String();
-}
-
 std::string Read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
