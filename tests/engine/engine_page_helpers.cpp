@@ -15,27 +15,35 @@ QWebEnginePage* PageOf(CefBrowser& browser) {
 QVariant RunScript(CefBrowser& browser, const QString& script) {
     QWebEnginePage* page = PageOf(browser);
     if (!page) return {};
-    bool done = false;
-    QVariant result;
-    page->runJavaScript(script, [&done, &result](const QVariant& value) {
-        result = value;
-        done = true;
+    // Shared with the callback: an answer that comes after the wait gave up must not write
+    // into this frame.
+    struct Answer {
+        bool done = false;
+        QVariant value;
+    };
+    auto answer = std::make_shared<Answer>();
+    page->runJavaScript(script, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->done = true;
     });
-    WaitUntil([&done] { return done; });
-    return result;
+    WaitUntil([&answer] { return answer->done; });
+    return answer->value;
 }
 
 QString PageText(CefBrowser& browser) {
     QWebEnginePage* page = PageOf(browser);
     if (!page) return {};
-    bool done = false;
-    QString text;
-    page->toPlainText([&done, &text](const QString& value) {
-        text = value;
-        done = true;
+    struct Answer {
+        bool done = false;
+        QString text;
+    };
+    auto answer = std::make_shared<Answer>();
+    page->toPlainText([answer](const QString& value) {
+        answer->text = value;
+        answer->done = true;
     });
-    WaitUntil([&done] { return done; });
-    return text;
+    WaitUntil([&answer] { return answer->done; });
+    return answer->text;
 }
 
 QString PageUrl(CefBrowser& browser) {
