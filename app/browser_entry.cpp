@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "browser_skin.h"
 #include "cef_init.h"
 #include "diag.h"
 #include "frame_wnd.h"
 #include "main_window.h"
 #include "paint_manager_ui.h"
-#include "resource_manager.h"
-#include "resources.h"
 #include "startup.h"
 #include "termination_signals.h"
 #include "text_utils.h"
@@ -25,16 +24,6 @@ std::string CommandLine(int argc, char** argv) {
         line += argv[i];
     }
     return line;
-}
-
-// The skin archive embedded in the program; without one the windows come up plain.
-void LoadSkin() {
-    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
-    ResourceData zip;
-    if (FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip) && zip.size != 0) {
-        CPaintManagerUI::SetResourceZip(zip.data, zip.size);
-        CResourceManager::GetInstance()->LoadResource(u"res.xml", nullptr);
-    }
 }
 
 // The frame lives as long as the process; the modal loop ends with "closebtn".
@@ -67,7 +56,7 @@ int BrowserMain(int argc, char** argv) {
     DiagPrint("%s%s\n\n", WideToAnsi(u"CommandLine：").c_str(), CommandLine(argc, argv).c_str());
     // BrowserMain never returns, so argc outlives the application object that refers to it.
     CPaintManagerUI::SetInstance(argc, argv);
-    LoadSkin();
+    LoadBrowserSkin();
     PrepareDirectories();
     OpenProgramLog();
     BrowserSettings settings = LoadConfiguration();

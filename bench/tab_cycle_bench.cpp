@@ -1,0 +1,210 @@
+// Opens 50 tabs in the browser's own window, one after another and each to its page's load end,
+// then closes them, in three rounds. Reports the time per tab and the memory (PSS of this
+// process and all its engine sub-processes) before, with the 50 tabs and after closing them:
+// what the closed tabs leave behind must not grow from round to round.
+// Run by hand, loopback only:
+//   unshare -n bash -c 'ip link set lo up; exec build/bin/TabCycleBench'
+// The program is its own engine sub-process, as the browser is.
+#include <httplib.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "bench_support.h"
+#include "browser_skin.h"
+#include "cef_init.h"
+#include "client_ui.h"
+#include "codepage.h"
+#include "frame_wnd.h"
+#include "main_window.h"
+#include "paint_manager_ui.h"
+#include "startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTabs = 50;
+constexpr int kRounds = 3;
+constexpr int kLoadTimeoutMs = 30000;
+// The home page is tab 0 and stays open, so that closing the 50 never opens a blank tab.
+constexpr int kHomeTab = 0;
+// Closed tabs' renderers end in the background; memory is read once they are gone.
+constexpr int kSettleTimeoutMs = 15000;
+constexpr int kSettleMs = 2000;
+
+// Each page reports its load end with its tab number.
+struct LoadEnds {
+    std::mutex lock;
+    std::set<int> tabs;
+};
+
+std::string TabPage(int tab) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>标签页 " +
+           std::to_string(tab) + "</title></head><body><h1>标签页 " + std::to_string(tab) +
+           "</h1><p>商品列表</p><script>window.onload = function () { fetch('/done?tab=" +
+           std::to_string(tab) + "', {cache: 'no-store'}); };</script></body></html>";
+}
+
+void ServePages(httplib::Server& server, LoadEnds& ends) {
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(TabPage(kHomeTab), "text/html; charset=utf-8");
+    });
+    server.Get(R"(/tab/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(TabPage(std::stoi(req.matches[1])), "text/html; charset=utf-8");
+    });
+    server.Get("/done", [&ends](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> hold(ends.lock);
+        ends.tabs.insert(std::atoi(req.get_param_value("tab").c_str()));
+        res.set_content("ok", "text/plain");
+    });
+}
+
+// Runs the UI thread's events until the condition holds or the time is up.
+bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return condition();
+}
+
+void RunEventsFor(int ms) {
+    RunEventsUntil([] { return false; }, ms);
+}
+
+bool TakeLoadEnd(LoadEnds& ends, int tab) {
+    std::lock_guard<std::mutex> hold(ends.lock);
+    return ends.tabs.erase(tab) == 1;
+}
+
+std::vector<pid_t> OurProcesses() { return ProcessTree(getpid()); }
+
+// Memory once the processes that closed tabs leave behind have ended (no more than `count`).
+double SettledPssMiB(std::size_t count) {
+    RunEventsUntil([count] { return OurProcesses().size() <= count; }, kSettleTimeoutMs);
+    RunEventsFor(kSettleMs);
+    return PssMiB(OurProcesses());
+}
+
+void WriteConfig(const fs::path& configHome, const std::string& server) {
+    fs::create_directories(configHome / "PelloraExplorer");
+    std::ofstream config(configHome / "PelloraExplorer" / "config.cfg", std::ios::binary);
+    config << "[Service]\r\nsession=" << server << "\r\napi=" << server
+           << "/v1\r\napi_fallback=" << server << "/v2\r\nhome=http://" << server
+           << "/\r\nimage_base=http://" << server << "\r\n[Update]\r\nautocheck=0\r\n";
+}
+
+struct Round {
+    bool ok = true;
+    double openMsPerTab = 0;
+    double closeMsPerTab = 0;
+    double pssWithTabs = 0;
+    double pssAfter = 0;
+};
+
+Round CycleTabs(LoadEnds& ends, const std::string& server, std::size_t homeProcesses) {
+    Round round;
+    const double openSeconds = SecondsFor([&] {
+        for (int tab = 1; tab <= kTabs && round.ok; ++tab) {
+            g_pClientUI->NewTab(-1, true,
+                                FromNativePath("http://" + server + "/tab/" + std::to_string(tab)));
+            round.ok = RunEventsUntil([&] { return TakeLoadEnd(ends, tab); }, kLoadTimeoutMs);
+        }
+    });
+    round.openMsPerTab = openSeconds * 1000 / kTabs;
+    RunEventsFor(kSettleMs);
+    round.pssWithTabs = PssMiB(OurProcesses());
+    const double closeSeconds = SecondsFor([&] {
+        while (g_pClientUI->TabCount() > 1) {
+            round.ok &= g_pClientUI->CloseTab(g_pClientUI->Tabs().back().key);
+            QCoreApplication::processEvents();
+        }
+    });
+    round.closeMsPerTab = closeSeconds * 1000 / kTabs;
+    round.pssAfter = SettledPssMiB(homeProcesses);
+    return round;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int subProcessCode = CefExecuteProcess(argc, argv);
+    if (subProcessCode >= 0) return subProcessCode;
+
+    const fs::path dir =
+        fs::temp_directory_path() / ("pellora-tab-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    LoadEnds ends;
+    httplib::Server server;
+    ServePages(server, ends);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&server] { server.listen_after_bind(); });
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    WriteConfig(dir / "config", host);
+
+    // The browser's own start-up, up to its frame.
+    InitCef();
+    CPaintManagerUI::SetInstance(argc, argv);
+    LoadBrowserSkin();
+    PrepareDirectories();
+    OpenProgramLog();
+    BrowserSettings settings = LoadConfiguration();
+    PrepareUpdaterCommand(settings);
+    auto* frame = new CFrameWnd(settings);
+    g_hMainWnd = frame->Create(nullptr, u"Pellora浏览器", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    frame->CenterWindow();
+    frame->ShowWindow();
+
+    bool ok = RunEventsUntil([&] { return TakeLoadEnd(ends, kHomeTab); }, kLoadTimeoutMs) &&
+              g_pClientUI && g_pClientUI->TabCount() == 1;
+    const std::size_t homeProcesses = OurProcesses().size();
+    const double pssBefore = SettledPssMiB(homeProcesses);
+    std::printf("home tab only: %zu processes, PSS %.0f MiB\n", homeProcesses, pssBefore);
+    std::vector<double> after;
+    for (int i = 0; i < kRounds && ok; ++i) {
+        const Round round = CycleTabs(ends, host, homeProcesses);
+        ok &= round.ok;
+        std::printf(
+            "round %d: open %.0f ms per tab (to its load end), close %.1f ms per tab, "
+            "PSS with %d tabs %.0f MiB, after closing them %.0f MiB (%zu processes)\n",
+            i + 1, round.openMsPerTab, round.closeMsPerTab, kTabs + 1, round.pssWithTabs,
+            round.pssAfter, OurProcesses().size());
+        std::fflush(stdout);
+        after.push_back(round.pssAfter);
+    }
+    if (ok) {
+        std::printf(
+            "after closing: %+.0f MiB over the home tab alone after round 1, %+.0f MiB "
+            "from round 1 to round %d\n",
+            after.front() - pssBefore, after.back() - after.front(), kRounds);
+    } else {
+        std::printf("a tab did not reach its load end within %d ms; the log is in %s\n",
+                    kLoadTimeoutMs, dir.c_str());
+    }
+
+    if (g_pClientUI) g_pClientUI->CloseAll();
+    CefShutdown();
+    server.stop();
+    serving.join();
+    if (ok) fs::remove_all(dir);
+    // As the browser does: the engine's threads are not torn down one by one.
+    std::fflush(nullptr);
+    _exit(ok ? 0 : 1);
+}
