@@ -151,21 +151,20 @@ std::vector<pid_t> ProcessTree(pid_t root) {
     return tree;
 }
 
-double PssMiB(const std::vector<pid_t>& processes) {
-    long long kib = 0;
+Memory MemoryOf(const std::vector<pid_t>& processes) {
+    long long pss = 0;
+    long long anon = 0;
     for (pid_t pid : processes) {
         std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
         std::string key;
-        long long value = 0;
+        long long kib = 0;
         while (in >> key) {
-            if (key == "Pss:" && in >> value) {
-                kib += value;
-                break;
-            }
+            if (key == "Pss:" && in >> kib) pss += kib;
+            if (key == "Pss_Anon:" && in >> kib) anon += kib;
             in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         }
     }
-    return kib / 1024.0;
+    return {pss / 1024.0, anon / 1024.0};
 }
 
 double Median(std::vector<double> values) {

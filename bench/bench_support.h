@@ -39,9 +39,14 @@ double PeakMemoryMiB();
 // The process and every process below it, the process first; empty when it is gone.
 std::vector<pid_t> ProcessTree(pid_t root);
 
-// The proportional set size (shared pages split among their users) of the processes, in MiB;
-// a process that ends while it is read counts as nothing.
-double PssMiB(const std::vector<pid_t>& processes);
+// The proportional set size (shared pages split among their users) of processes, in MiB, and
+// its part that no file backs (heaps, stacks), which other programs mapping the same libraries
+// do not change. A process that ends while it is read counts as nothing.
+struct Memory {
+    double pssMiB = 0;
+    double anonMiB = 0;
+};
+Memory MemoryOf(const std::vector<pid_t>& processes);
 
 // The middle value (the mean of the two middle ones for an even count); 0 for none.
 double Median(std::vector<double> values);

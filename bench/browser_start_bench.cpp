@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWarmUpRounds = 1;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 constexpr auto kLoadTimeout = std::chrono::seconds(60);
 // Memory is read this long after the load end, when the page's late work is done.
 constexpr auto kSettle = std::chrono::seconds(3);
@@ -97,7 +97,7 @@ struct Program {
 struct Sample {
     bool loaded = false;
     double seconds = 0;
-    double pssMiB = 0;
+    Memory memory;
     int exitCode = -1;
 };
 
@@ -117,7 +117,7 @@ Sample RunOnce(const Program& program, LoadEnds& ends) {
         std::this_thread::sleep_for(kSettle);
         std::vector<pid_t> processes = ProcessTree(getpid());
         processes.erase(processes.begin());  // this bench and its server
-        sample.pssMiB = PssMiB(processes);
+        sample.memory = MemoryOf(processes);
     }
     sample.exitCode = EndProgram(pid);
     return sample;
@@ -126,19 +126,24 @@ Sample RunOnce(const Program& program, LoadEnds& ends) {
 struct Figures {
     std::vector<double> seconds;
     std::vector<double> pssMiB;
+    std::vector<double> anonMiB;
     bool allLoaded = true;
     bool allExitedCleanly = true;
 };
 
+// "median (least..most)" of the values times the factor.
+std::string Spread(const std::vector<double>& values, double factor) {
+    const auto [least, most] = std::minmax_element(values.begin(), values.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%5.0f (%.0f..%.0f)", Median(values) * factor, *least * factor,
+                  *most * factor);
+    return text;
+}
+
 void Summarise(const char* name, const Figures& figures) {
-    const auto [fastest, slowest] =
-        std::minmax_element(figures.seconds.begin(), figures.seconds.end());
-    const auto [least, most] = std::minmax_element(figures.pssMiB.begin(), figures.pssMiB.end());
-    std::printf(
-        "%-15s start to load end: median %.0f ms (%.0f..%.0f)   PSS: median %.0f MiB "
-        "(%.0f..%.0f)\n",
-        name, Median(figures.seconds) * 1000, *fastest * 1000, *slowest * 1000,
-        Median(figures.pssMiB), *least, *most);
+    std::printf("%-15s start to load end %s ms, PSS %s MiB, not file-backed %s MiB\n", name,
+                Spread(figures.seconds, 1000).c_str(), Spread(figures.pssMiB, 1).c_str(),
+                Spread(figures.anonMiB, 1).c_str());
 }
 
 void WriteBrowserConfig(const fs::path& configHome, const std::string& server) {
@@ -193,15 +198,19 @@ int main() {
              {std::pair{&browser, &browserFigures}, std::pair{&peer, &peerFigures}}) {
             const Sample sample = RunOnce(*program, ends);
             if (round < 0) continue;
-            std::printf("round %d %-15s %s %.0f ms, PSS %.0f MiB, exit code %d\n", round + 1,
-                        program->name, sample.loaded ? "load end after" : "NO LOAD END",
-                        sample.seconds * 1000, sample.pssMiB, sample.exitCode);
+            std::printf(
+                "round %d %-15s %s %.0f ms, PSS %.0f MiB (not file-backed %.0f), exit "
+                "code %d\n",
+                round + 1, program->name, sample.loaded ? "load end after" : "NO LOAD END",
+                sample.seconds * 1000, sample.memory.pssMiB, sample.memory.anonMiB,
+                sample.exitCode);
             std::fflush(stdout);
             figures->allLoaded &= sample.loaded;
             figures->allExitedCleanly &= !program->mustExitCleanly || sample.exitCode == 0;
             if (!sample.loaded) continue;
             figures->seconds.push_back(sample.seconds);
-            figures->pssMiB.push_back(sample.pssMiB);
+            figures->pssMiB.push_back(sample.memory.pssMiB);
+            figures->anonMiB.push_back(sample.memory.anonMiB);
         }
     }
     server.stop();
@@ -216,8 +225,10 @@ int main() {
     const double timeRatio = Median(browserFigures.seconds) / Median(peerFigures.seconds);
     const double memoryRatio = Median(browserFigures.pssMiB) / Median(peerFigures.pssMiB);
     std::printf("start to load end: %.2f times the peer's (goal <= %.1f)\n", timeRatio, kTimeGoal);
-    std::printf("memory with one tab: %.2f times the peer's (goal <= %.1f)\n", memoryRatio,
-                kMemoryGoal);
+    std::printf(
+        "memory with one tab: %.2f times the peer's (goal <= %.1f); not file-backed: %.2f "
+        "times\n",
+        memoryRatio, kMemoryGoal, Median(browserFigures.anonMiB) / Median(peerFigures.anonMiB));
     const bool clean =
         browserFigures.allLoaded && peerFigures.allLoaded && browserFigures.allExitedCleanly;
     if (!clean) std::printf("a run failed; the programs' output is in %s\n", dir.c_str());

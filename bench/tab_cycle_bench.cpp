@@ -1,15 +1,17 @@
 // Opens 50 tabs in the browser's own window, one after another and each to its page's load end,
-// then closes them, in three rounds. Reports the time per tab and the memory (PSS of this
-// process and all its engine sub-processes) before, with the 50 tabs and after closing them:
-// what the closed tabs leave behind must not grow from round to round.
-// Run by hand, loopback only:
-//   unshare -n bash -c 'ip link set lo up; exec build/bin/TabCycleBench'
+// then closes them, in rounds. Reports the time per tab and the memory (PSS of this process and
+// all its engine sub-processes) before, with the 50 tabs and after closing them: what the closed
+// tabs leave behind must not grow from round to round.
+// Run by hand, loopback only (the argument is the number of rounds, 3 by default, at most 20):
+//   unshare -n bash -c 'ip link set lo up; exec build/bin/TabCycleBench [rounds]'
 // The program is its own engine sub-process, as the browser is.
 #include <httplib.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kTabs = 50;
-constexpr int kRounds = 3;
+constexpr int kDefaultRounds = 3;
 constexpr int kLoadTimeoutMs = 30000;
 // The home page is tab 0 and stays open, so that closing the 50 never opens a blank tab.
 constexpr int kHomeTab = 0;
@@ -69,14 +71,16 @@ void ServePages(httplib::Server& server, LoadEnds& ends) {
     });
 }
 
-// Runs the UI thread's events until the condition holds or the time is up.
+// Runs the UI thread's events until the condition holds or the time is up; the condition is
+// asked once per pass, so it may consume what it finds.
 bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs) {
+    for (;;) {
+        if (condition()) return true;
+        if (timer.elapsed() >= timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    return condition();
 }
 
 void RunEventsFor(int ms) {
@@ -90,11 +94,30 @@ bool TakeLoadEnd(LoadEnds& ends, int tab) {
 
 std::vector<pid_t> OurProcesses() { return ProcessTree(getpid()); }
 
-// Memory once the processes that closed tabs leave behind have ended (no more than `count`).
-double SettledPssMiB(std::size_t count) {
+struct Snapshot {
+    Memory all;   // this process and its engine sub-processes
+    Memory self;  // this process alone: the window, the engine's browser side
+    std::size_t processes = 0;
+};
+
+Snapshot TakeSnapshot() {
+    const std::vector<pid_t> processes = OurProcesses();
+    return {MemoryOf(processes), MemoryOf({getpid()}), processes.size()};
+}
+
+// Once the processes that closed tabs leave behind have ended (no more than `count` left).
+Snapshot SettledSnapshot(std::size_t count) {
     RunEventsUntil([count] { return OurProcesses().size() <= count; }, kSettleTimeoutMs);
     RunEventsFor(kSettleMs);
-    return PssMiB(OurProcesses());
+    return TakeSnapshot();
+}
+
+void PrintSnapshot(const char* label, const Snapshot& snapshot) {
+    std::printf(
+        "  %-22s PSS %5.0f MiB (of it not file-backed %4.0f), this process %4.0f MiB "
+        "(not file-backed %4.0f), %zu processes\n",
+        label, snapshot.all.pssMiB, snapshot.all.anonMiB, snapshot.self.pssMiB,
+        snapshot.self.anonMiB, snapshot.processes);
 }
 
 void WriteConfig(const fs::path& configHome, const std::string& server) {
@@ -109,8 +132,10 @@ struct Round {
     bool ok = true;
     double openMsPerTab = 0;
     double closeMsPerTab = 0;
-    double pssWithTabs = 0;
-    double pssAfter = 0;
+    Snapshot withTabs;
+    Snapshot afterClosing;
+    // The same with the free memory the heap keeps handed back: what is still in use.
+    Snapshot afterTrim;
 };
 
 Round CycleTabs(LoadEnds& ends, const std::string& server, std::size_t homeProcesses) {
@@ -124,7 +149,7 @@ Round CycleTabs(LoadEnds& ends, const std::string& server, std::size_t homeProce
     });
     round.openMsPerTab = openSeconds * 1000 / kTabs;
     RunEventsFor(kSettleMs);
-    round.pssWithTabs = PssMiB(OurProcesses());
+    round.withTabs = TakeSnapshot();
     const double closeSeconds = SecondsFor([&] {
         while (g_pClientUI->TabCount() > 1) {
             round.ok &= g_pClientUI->CloseTab(g_pClientUI->Tabs().back().key);
@@ -132,8 +157,16 @@ Round CycleTabs(LoadEnds& ends, const std::string& server, std::size_t homeProce
         }
     });
     round.closeMsPerTab = closeSeconds * 1000 / kTabs;
-    round.pssAfter = SettledPssMiB(homeProcesses);
+    round.afterClosing = SettledSnapshot(homeProcesses);
+    malloc_trim(0);
+    round.afterTrim = TakeSnapshot();
     return round;
+}
+
+// Rounds from the command line, 1 to 20; three by default.
+int RoundsFrom(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : kDefaultRounds;
+    return std::clamp(rounds, 1, 20);
 }
 
 }  // namespace
@@ -172,34 +205,46 @@ int main(int argc, char** argv) {
     frame->CenterWindow();
     frame->ShowWindow();
 
-    bool ok = RunEventsUntil([&] { return TakeLoadEnd(ends, kHomeTab); }, kLoadTimeoutMs) &&
-              g_pClientUI && g_pClientUI->TabCount() == 1;
+    bool ok = RunEventsUntil([&] { return TakeLoadEnd(ends, kHomeTab); }, kLoadTimeoutMs);
+    if (!ok || !g_pClientUI || g_pClientUI->TabCount() != 1) {
+        std::printf(
+            "the home page did not reach its load end in the only tab within %d ms; the "
+            "log is in %s\n",
+            kLoadTimeoutMs, dir.c_str());
+        std::fflush(nullptr);
+        _exit(1);
+    }
     const std::size_t homeProcesses = OurProcesses().size();
-    const double pssBefore = SettledPssMiB(homeProcesses);
-    std::printf("home tab only: %zu processes, PSS %.0f MiB\n", homeProcesses, pssBefore);
-    std::vector<double> after;
-    for (int i = 0; i < kRounds && ok; ++i) {
+    const Snapshot before = SettledSnapshot(homeProcesses);
+    std::printf("home tab only:\n");
+    PrintSnapshot("", before);
+    const int rounds = RoundsFrom(argc, argv);
+    std::vector<Snapshot> after;
+    for (int i = 0; i < rounds && ok; ++i) {
         const Round round = CycleTabs(ends, host, homeProcesses);
         ok &= round.ok;
-        std::printf(
-            "round %d: open %.0f ms per tab (to its load end), close %.1f ms per tab, "
-            "PSS with %d tabs %.0f MiB, after closing them %.0f MiB (%zu processes)\n",
-            i + 1, round.openMsPerTab, round.closeMsPerTab, kTabs + 1, round.pssWithTabs,
-            round.pssAfter, OurProcesses().size());
+        std::printf("round %d: open %.0f ms per tab (to its load end), close %.1f ms per tab\n",
+                    i + 1, round.openMsPerTab, round.closeMsPerTab);
+        PrintSnapshot(("with " + std::to_string(kTabs + 1) + " tabs").c_str(), round.withTabs);
+        PrintSnapshot("after closing 50", round.afterClosing);
+        PrintSnapshot("and malloc_trim", round.afterTrim);
         std::fflush(stdout);
-        after.push_back(round.pssAfter);
+        after.push_back(round.afterClosing);
     }
     if (ok) {
         std::printf(
-            "after closing: %+.0f MiB over the home tab alone after round 1, %+.0f MiB "
-            "from round 1 to round %d\n",
-            after.front() - pssBefore, after.back() - after.front(), kRounds);
+            "after closing, over the home tab alone: %+.0f MiB after round 1, %+.0f MiB "
+            "after round %d (not file-backed: %+.0f, %+.0f)\n",
+            after.front().all.pssMiB - before.all.pssMiB,
+            after.back().all.pssMiB - before.all.pssMiB, rounds,
+            after.front().all.anonMiB - before.all.anonMiB,
+            after.back().all.anonMiB - before.all.anonMiB);
     } else {
         std::printf("a tab did not reach its load end within %d ms; the log is in %s\n",
                     kLoadTimeoutMs, dir.c_str());
     }
 
-    if (g_pClientUI) g_pClientUI->CloseAll();
+    g_pClientUI->CloseAll();
     CefShutdown();
     server.stop();
     serving.join();
