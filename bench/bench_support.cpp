@@ -118,8 +118,11 @@ namespace {
 
 // The parent's id from /proc/<pid>/stat; the command name before it may hold spaces and ")".
 pid_t ParentOf(const std::filesystem::path& statFile) {
+    // Through the stream, which turns a read of a process that has just ended into a failed
+    // read instead of an exception.
     std::ifstream in(statFile);
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string stat;
+    std::getline(in, stat);
     const std::size_t end = stat.rfind(')');
     if (end == std::string::npos) return -1;
     char state = 0;
@@ -133,12 +136,14 @@ std::vector<pid_t> ProcessTree(pid_t root) {
     std::multimap<pid_t, pid_t> children;
     bool rootSeen = false;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
+         it.increment(error)) {
+        const std::filesystem::path entry = it->path();
+        const std::string name = entry.filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         const pid_t pid = std::stoi(name);
         rootSeen |= pid == root;
-        const pid_t parent = ParentOf(entry.path() / "stat");
+        const pid_t parent = ParentOf(entry / "stat");
         if (parent > 0) children.emplace(parent, pid);
     }
     std::vector<pid_t> tree;
