@@ -97,12 +97,16 @@ std::vector<pid_t> OurProcesses() { return ProcessTree(getpid()); }
 struct Snapshot {
     Memory all;   // this process and its engine sub-processes
     Memory self;  // this process alone: the window, the engine's browser side
+    // Bytes this process has from malloc and not freed, whatever the heap keeps besides.
+    double heapInUseMiB = 0;
     std::size_t processes = 0;
 };
 
 Snapshot TakeSnapshot() {
     const std::vector<pid_t> processes = OurProcesses();
-    return {MemoryOf(processes), MemoryOf({getpid()}), processes.size()};
+    const struct mallinfo2 heap = mallinfo2();
+    return {MemoryOf(processes), MemoryOf({getpid()}), (heap.uordblks + heap.hblkhd) / 1048576.0,
+            processes.size()};
 }
 
 // Once the processes that closed tabs leave behind have ended (no more than `count` left).
@@ -112,12 +116,13 @@ Snapshot SettledSnapshot(std::size_t count) {
     return TakeSnapshot();
 }
 
+// MiB; in brackets the part no file backs.
 void PrintSnapshot(const char* label, const Snapshot& snapshot) {
     std::printf(
-        "  %-22s PSS %5.0f MiB (of it not file-backed %4.0f), this process %4.0f MiB "
-        "(not file-backed %4.0f), %zu processes\n",
+        "  %-17s all %5.0f (%4.0f), this process %4.0f (%4.0f), its heap in use %4.0f, "
+        "%zu processes\n",
         label, snapshot.all.pssMiB, snapshot.all.anonMiB, snapshot.self.pssMiB,
-        snapshot.self.anonMiB, snapshot.processes);
+        snapshot.self.anonMiB, snapshot.heapInUseMiB, snapshot.processes);
 }
 
 void WriteConfig(const fs::path& configHome, const std::string& server) {
@@ -216,8 +221,11 @@ int main(int argc, char** argv) {
     }
     const std::size_t homeProcesses = OurProcesses().size();
     const Snapshot before = SettledSnapshot(homeProcesses);
-    std::printf("home tab only:\n");
-    PrintSnapshot("", before);
+    std::printf("PSS in MiB, in brackets the part no file backs\n");
+    PrintSnapshot("home tab only", before);
+    malloc_trim(0);
+    const Snapshot base = TakeSnapshot();
+    PrintSnapshot("and malloc_trim", base);
     const int rounds = RoundsFrom(argc, argv);
     std::vector<Snapshot> after;
     for (int i = 0; i < rounds && ok; ++i) {
@@ -229,16 +237,18 @@ int main(int argc, char** argv) {
         PrintSnapshot("after closing 50", round.afterClosing);
         PrintSnapshot("and malloc_trim", round.afterTrim);
         std::fflush(stdout);
-        after.push_back(round.afterClosing);
+        after.push_back(round.afterTrim);
     }
     if (ok) {
+        const Snapshot& first = after.front();
+        const Snapshot& last = after.back();
         std::printf(
-            "after closing, over the home tab alone: %+.0f MiB after round 1, %+.0f MiB "
-            "after round %d (not file-backed: %+.0f, %+.0f)\n",
-            after.front().all.pssMiB - before.all.pssMiB,
-            after.back().all.pssMiB - before.all.pssMiB, rounds,
-            after.front().all.anonMiB - before.all.anonMiB,
-            after.back().all.anonMiB - before.all.anonMiB);
+            "after closing, over the home tab alone, round 1 and round %d: heap in use "
+            "%+.1f and %+.1f MiB; after malloc_trim all %+.0f and %+.0f MiB (%+.0f and "
+            "%+.0f)\n",
+            rounds, first.heapInUseMiB - base.heapInUseMiB, last.heapInUseMiB - base.heapInUseMiB,
+            first.all.pssMiB - base.all.pssMiB, last.all.pssMiB - base.all.pssMiB,
+            first.all.anonMiB - base.all.anonMiB, last.all.anonMiB - base.all.anonMiB);
     } else {
         std::printf("a tab did not reach its load end within %d ms; the log is in %s\n",
                     kLoadTimeoutMs, dir.c_str());
