@@ -71,11 +71,27 @@ void ServePage(httplib::Server& server, LoadEnds& ends) {
     });
 }
 
-std::optional<Clock::time_point> WaitForLoadEnd(LoadEnds& ends, int countBefore) {
+struct Timeline {
+    std::optional<Clock::time_point> engineStart;  // the program's first sub-process seen
+    std::optional<Clock::time_point> loadEnd;
+};
+
+// Waits for a load end after the first `countBefore`, looking for the program's first engine
+// sub-process every few milliseconds meanwhile.
+Timeline WaitForLoadEnd(LoadEnds& ends, int countBefore, pid_t program) {
+    Timeline timeline;
+    const auto deadline = Clock::now() + kLoadTimeout;
     std::unique_lock<std::mutex> hold(ends.lock);
-    if (!ends.arrived.wait_for(hold, kLoadTimeout, [&] { return ends.count > countBefore; }))
-        return std::nullopt;
-    return ends.last;
+    while (ends.count <= countBefore && Clock::now() < deadline) {
+        if (!timeline.engineStart) {
+            hold.unlock();
+            if (ProcessTree(program).size() > 1) timeline.engineStart = Clock::now();
+            hold.lock();
+        }
+        ends.arrived.wait_for(hold, std::chrono::milliseconds(5));
+    }
+    if (ends.count > countBefore) timeline.loadEnd = ends.last;
+    return timeline;
 }
 
 // The switches the browser gives its engine, made by the same functions.
@@ -96,6 +112,7 @@ struct Program {
 
 struct Sample {
     bool loaded = false;
+    double engineSeconds = 0;
     double seconds = 0;
     Memory memory;
     int exitCode = -1;
@@ -111,9 +128,13 @@ Sample RunOnce(const Program& program, LoadEnds& ends) {
     const auto start = Clock::now();
     const pid_t pid = StartProgram(program.argv, program.variables, program.log);
     if (pid < 0) return sample;
-    if (auto end = WaitForLoadEnd(ends, countBefore)) {
+    const Timeline timeline = WaitForLoadEnd(ends, countBefore, pid);
+    if (timeline.loadEnd) {
         sample.loaded = true;
-        sample.seconds = std::chrono::duration<double>(*end - start).count();
+        sample.seconds = std::chrono::duration<double>(*timeline.loadEnd - start).count();
+        if (timeline.engineStart)
+            sample.engineSeconds =
+                std::chrono::duration<double>(*timeline.engineStart - start).count();
         std::this_thread::sleep_for(kSettle);
         std::vector<pid_t> processes = ProcessTree(getpid());
         processes.erase(processes.begin());  // this bench and its server
@@ -124,6 +145,7 @@ Sample RunOnce(const Program& program, LoadEnds& ends) {
 }
 
 struct Figures {
+    std::vector<double> engineSeconds;
     std::vector<double> seconds;
     std::vector<double> pssMiB;
     std::vector<double> anonMiB;
@@ -141,9 +163,11 @@ std::string Spread(const std::vector<double>& values, double factor) {
 }
 
 void Summarise(const char* name, const Figures& figures) {
-    std::printf("%-15s start to load end %s ms, PSS %s MiB, not file-backed %s MiB\n", name,
-                Spread(figures.seconds, 1000).c_str(), Spread(figures.pssMiB, 1).c_str(),
-                Spread(figures.anonMiB, 1).c_str());
+    std::printf(
+        "%-15s start to load end %s ms (engine started after %s ms), PSS %s MiB, not "
+        "file-backed %s MiB\n",
+        name, Spread(figures.seconds, 1000).c_str(), Spread(figures.engineSeconds, 1000).c_str(),
+        Spread(figures.pssMiB, 1).c_str(), Spread(figures.anonMiB, 1).c_str());
 }
 
 void WriteBrowserConfig(const fs::path& configHome, const std::string& server) {
@@ -199,16 +223,17 @@ int main() {
             const Sample sample = RunOnce(*program, ends);
             if (round < 0) continue;
             std::printf(
-                "round %d %-15s %s %.0f ms, PSS %.0f MiB (not file-backed %.0f), exit "
-                "code %d\n",
+                "round %d %-15s %s %.0f ms (engine after %.0f), PSS %.0f MiB (not file-backed "
+                "%.0f), exit code %d\n",
                 round + 1, program->name, sample.loaded ? "load end after" : "NO LOAD END",
-                sample.seconds * 1000, sample.memory.pssMiB, sample.memory.anonMiB,
-                sample.exitCode);
+                sample.seconds * 1000, sample.engineSeconds * 1000, sample.memory.pssMiB,
+                sample.memory.anonMiB, sample.exitCode);
             std::fflush(stdout);
             figures->allLoaded &= sample.loaded;
             figures->allExitedCleanly &= !program->mustExitCleanly || sample.exitCode == 0;
             if (!sample.loaded) continue;
             figures->seconds.push_back(sample.seconds);
+            figures->engineSeconds.push_back(sample.engineSeconds);
             figures->pssMiB.push_back(sample.memory.pssMiB);
             figures->anonMiB.push_back(sample.memory.anonMiB);
         }
