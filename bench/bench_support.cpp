@@ -14,6 +14,46 @@
 #include <limits>
 #include <map>
 
+namespace {
+
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The parent's id from /proc/<pid>/stat; the command name before it may hold spaces and ")".
+pid_t ParentOf(const std::filesystem::path& statFile) {
+    // Through the stream, which turns a read of a process that has just ended into a failed
+    // read instead of an exception.
+    std::ifstream in(statFile);
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) return -1;
+    char state = 0;
+    int parent = -1;
+    return std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &parent) == 2 ? parent : -1;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Reaps ended children (the program's orphans come here) until only this process is left or
+// the time is up.
+bool ReapUntilAlone(Clock::duration limit) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        if (ProcessTree(getpid()).size() <= 1) return true;
+        if (Clock::now() >= deadline) return false;
+        usleep(20 * 1000);
+    }
+}
+
+}  // namespace
+
 bool RunProgram(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -54,25 +94,6 @@ pid_t StartProgram(const std::vector<std::string>& argv, const std::vector<std::
     return error == 0 ? pid : -1;
 }
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Reaps ended children (the program's orphans come here) until only this process is left or
-// the time is up.
-bool ReapUntilAlone(Clock::duration limit) {
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-        while (waitpid(-1, nullptr, WNOHANG) > 0) {
-        }
-        if (ProcessTree(getpid()).size() <= 1) return true;
-        if (Clock::now() >= deadline) return false;
-        usleep(20 * 1000);
-    }
-}
-
-}  // namespace
-
 int EndProgram(pid_t pid) {
     kill(pid, SIGTERM);
     int status = 0;
@@ -94,17 +115,6 @@ int EndProgram(pid_t pid) {
     return ended != 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-namespace {
-
-double CpuSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-}  // namespace
-
 double ThreadCpuSeconds() { return CpuSeconds(RUSAGE_THREAD); }
 double ChildrenCpuSeconds() { return CpuSeconds(RUSAGE_CHILDREN); }
 
@@ -113,24 +123,6 @@ double PeakMemoryMiB() {
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
-
-namespace {
-
-// The parent's id from /proc/<pid>/stat; the command name before it may hold spaces and ")".
-pid_t ParentOf(const std::filesystem::path& statFile) {
-    // Through the stream, which turns a read of a process that has just ended into a failed
-    // read instead of an exception.
-    std::ifstream in(statFile);
-    std::string stat;
-    std::getline(in, stat);
-    const std::size_t end = stat.rfind(')');
-    if (end == std::string::npos) return -1;
-    char state = 0;
-    int parent = -1;
-    return std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &parent) == 2 ? parent : -1;
-}
-
-}  // namespace
 
 std::vector<pid_t> ProcessTree(pid_t root) {
     std::multimap<pid_t, pid_t> children;
