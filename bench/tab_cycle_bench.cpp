@@ -43,6 +43,9 @@ constexpr int kHomeTab = 0;
 // Closed tabs' renderers end in the background; memory is read once they are gone.
 constexpr int kSettleTimeoutMs = 15000;
 constexpr int kSettleMs = 2000;
+// What closed tabs may leave in use per round after the first: 20 KB a tab. A tab holds about
+// 9 MiB in this process, so keeping its view, page or controls would show far above this.
+constexpr double kMaxGrowthPerRoundMiB = 1.0;
 
 // Each page reports its load end with its tab number.
 struct LoadEnds {
@@ -228,9 +231,11 @@ int main(int argc, char** argv) {
     PrintSnapshot("and malloc_trim", base);
     const int rounds = RoundsFrom(argc, argv);
     std::vector<Snapshot> after;
+    bool processesEnded = true;
     for (int i = 0; i < rounds && ok; ++i) {
         const Round round = CycleTabs(ends, host, homeProcesses);
         ok &= round.ok;
+        processesEnded &= round.afterClosing.processes <= homeProcesses;
         std::printf("round %d: open %.0f ms per tab (to its load end), close %.1f ms per tab\n",
                     i + 1, round.openMsPerTab, round.closeMsPerTab);
         PrintSnapshot(("with " + std::to_string(kTabs + 1) + " tabs").c_str(), round.withTabs);
@@ -239,9 +244,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         after.push_back(round.afterTrim);
     }
+    bool met = false;
     if (ok) {
         const Snapshot& first = after.front();
         const Snapshot& last = after.back();
+        const double growth = last.heapInUseMiB - first.heapInUseMiB;
         std::printf(
             "after closing, over the home tab alone, round 1 and round %d: heap in use "
             "%+.1f and %+.1f MiB; after malloc_trim all %+.0f and %+.0f MiB (%+.0f and "
@@ -249,6 +256,13 @@ int main(int argc, char** argv) {
             rounds, first.heapInUseMiB - base.heapInUseMiB, last.heapInUseMiB - base.heapInUseMiB,
             first.all.pssMiB - base.all.pssMiB, last.all.pssMiB - base.all.pssMiB,
             first.all.anonMiB - base.all.anonMiB, last.all.anonMiB - base.all.anonMiB);
+        std::printf(
+            "heap in use grew %.2f MiB per round after the first (goal <= %.1f); closed "
+            "tabs' processes %s\n",
+            rounds > 1 ? growth / (rounds - 1) : 0.0, kMaxGrowthPerRoundMiB,
+            processesEnded ? "all ended" : "NOT ALL ENDED");
+        met = processesEnded && growth <= kMaxGrowthPerRoundMiB * (rounds - 1);
+        std::printf("%s\n", met ? "goals met" : "goals missed");
     } else {
         std::printf("a tab did not reach its load end within %d ms; the log is in %s\n",
                     kLoadTimeoutMs, dir.c_str());
@@ -261,5 +275,5 @@ int main(int argc, char** argv) {
     if (ok) fs::remove_all(dir);
     // As the browser does: the engine's threads are not torn down one by one.
     std::fflush(nullptr);
-    _exit(ok ? 0 : 1);
+    _exit(met ? 0 : 1);
 }
