@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "browser_skin.h"
 #include "cef_init.h"
 #include "diag.h"
 #include "frame_wnd.h"
 #include "main_window.h"
 #include "paint_manager_ui.h"
+#include "resource_manager.h"
 #include "startup.h"
 #include "termination_signals.h"
 #include "text_utils.h"
@@ -56,7 +56,7 @@ int BrowserMain(int argc, char** argv) {
     DiagPrint("%s%s\n\n", WideToAnsi(u"CommandLine：").c_str(), CommandLine(argc, argv).c_str());
     // BrowserMain never returns, so argc outlives the application object that refers to it.
     CPaintManagerUI::SetInstance(argc, argv);
-    LoadBrowserSkin();
+    LoadSkinResource(103);
     PrepareDirectories();
     OpenProgramLog();
     BrowserSettings settings = LoadConfiguration();

@@ -22,13 +22,13 @@
 #include <thread>
 
 #include "bench_support.h"
-#include "browser_skin.h"
 #include "cef_init.h"
 #include "client_ui.h"
 #include "codepage.h"
 #include "frame_wnd.h"
 #include "main_window.h"
 #include "paint_manager_ui.h"
+#include "resource_manager.h"
 #include "startup.h"
 
 namespace {
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
     // The browser's own start-up, up to its frame.
     InitCef();
     CPaintManagerUI::SetInstance(argc, argv);
-    LoadBrowserSkin();
+    LoadSkinResource(103);
     PrepareDirectories();
     OpenProgramLog();
     BrowserSettings settings = LoadConfiguration();

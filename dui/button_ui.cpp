@@ -24,7 +24,6 @@ bool CButtonUI::Activate() {
 }
 
 void CButtonUI::SetEnabled(bool enabled) {
-    if (DeferToUiThread([this, enabled] { SetEnabled(enabled); })) return;
     CLabelUI::SetEnabled(enabled);
     if (!enabled) m_bHot = m_bPushed = m_bCaptured = false;
 }

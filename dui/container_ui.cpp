@@ -138,7 +138,6 @@ void CContainerUI::SetPos(RECT rc, bool bNeedInvalidate) {
 }
 
 void CContainerUI::SetVisible(bool visible) {
-    if (DeferToUiThread([this, visible] { SetVisible(visible); })) return;
     CControlUI::SetVisible(visible);
     for (CControlUI* item : m_items) item->SetInternVisible(IsVisible());
 }
@@ -146,11 +145,6 @@ void CContainerUI::SetVisible(bool visible) {
 void CContainerUI::SetInternVisible(bool visible) {
     CControlUI::SetInternVisible(visible);
     for (CControlUI* item : m_items) item->SetInternVisible(IsVisible());
-}
-
-void CContainerUI::SetEnabled(bool enabled) {
-    if (DeferToUiThread([this, enabled] { SetEnabled(enabled); })) return;
-    CControlUI::SetEnabled(enabled);
 }
 
 void CContainerUI::SetAttribute(const std::u16string& name, const std::u16string& value) {

@@ -40,7 +40,6 @@ public:
     void SetPos(RECT rc, bool bNeedInvalidate = true) override;
     void SetVisible(bool visible = true) override;
     void SetInternVisible(bool visible = true) override;
-    void SetEnabled(bool enabled = true) override;
     void SetAttribute(const std::u16string& name, const std::u16string& value) override;
     CControlUI* FindControl(FINDCONTROLPROC proc, void* data, UINT flags) override;
     void DoPaint(QPainter& painter, const RECT& rcPaint) override;

@@ -1,13 +1,11 @@
 #include "control_ui.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <cstdio>
 
 #include "attribute_parse.h"
 #include "paint_manager_ui.h"
 #include "render_engine.h"
-#include "window_api.h"
 
 CControlUI::CControlUI() = default;
 
@@ -29,7 +27,6 @@ UINT CControlUI::GetControlFlags() const { return 0; }
 void CControlUI::SetName(const std::u16string& name) { m_sName = name; }
 
 void CControlUI::SetText(const std::u16string& text) {
-    if (DeferToUiThread([this, text] { SetText(text); })) return;
     if (m_sText == text) return;
     m_sText = text;
     Invalidate();
@@ -100,7 +97,6 @@ void CControlUI::SetMaxHeight(int cy) {
 SIZE CControlUI::EstimateSize(SIZE) { return m_cxyFixed; }
 
 void CControlUI::SetVisible(bool visible) {
-    if (DeferToUiThread([this, visible] { SetVisible(visible); })) return;
     if (m_bVisible == visible) return;
     bool wasVisible = IsVisible();
     m_bVisible = visible;
@@ -114,7 +110,6 @@ void CControlUI::SetInternVisible(bool visible) {
 }
 
 void CControlUI::SetEnabled(bool enabled) {
-    if (DeferToUiThread([this, enabled] { SetEnabled(enabled); })) return;
     if (m_bEnabled == enabled) return;
     m_bEnabled = enabled;
     Invalidate();
@@ -127,7 +122,6 @@ void CControlUI::SetFocus() {
 }
 
 void CControlUI::SetBkColor(DWORD color) {
-    if (DeferToUiThread([this, color] { SetBkColor(color); })) return;
     m_dwBackColor = color;
     Invalidate();
 }
@@ -155,7 +149,6 @@ void CControlUI::SetBorderRound(SIZE round) {
 }
 
 void CControlUI::SetBkImage(const std::u16string& image) {
-    if (DeferToUiThread([this, image] { SetBkImage(image); })) return;
     m_sBkImage = image;
     Invalidate();
 }
@@ -328,15 +321,6 @@ void CControlUI::PaintText(QPainter&) {}
 void CControlUI::PaintBorder(QPainter& painter) {
     DWORD color = (m_bFocused && m_dwFocusBorderColor) ? m_dwFocusBorderColor : m_dwBorderColor;
     dui::DrawBorder(painter, m_rcItem, m_rcBorderSize, color, m_cxyBorderRound);
-}
-
-bool CControlUI::DeferToUiThread(std::function<void()> call) {
-    if (IsUiThread() || !QCoreApplication::instance()) return false;
-    std::weak_ptr<bool> alive = m_alive;
-    RunOnUiThread([alive, call = std::move(call)] {
-        if (alive.lock()) call();
-    });
-    return true;
 }
 
 bool CControlUI::DrawImage(QPainter& painter, const std::u16string& image, const RECT& rc) {

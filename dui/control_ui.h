@@ -1,10 +1,10 @@
 #pragma once
 // The base of every skin control: a rectangle in a window with a name, texts, colours, images
 // and layout hints, painted by the window's paint manager and fed its input as events.
-// Controls belong to the UI thread; the setters that worker threads are known to call (text,
-// colours, enabled, visible, a progress value) hand the change to the UI thread themselves.
-#include <functional>
-#include <memory>
+// Controls belong to the UI thread: every member, setters included, is called there only,
+// because the UI thread may delete a control at any time. A worker posts its result to the
+// window's handle (PostTask in window_api.h), and the UI thread applies it if the window is
+// still there.
 #include <string>
 
 #include "ui_events.h"
@@ -52,6 +52,7 @@ public:
     const std::u16string& GetName() const { return m_sName; }
     void SetName(const std::u16string& name);
     const std::u16string& GetText() const { return m_sText; }
+    // The setters below, like every other member, are UI thread only.
     virtual void SetText(const std::u16string& text);
     const std::u16string& GetToolTip() const { return m_sToolTip; }
     void SetToolTip(const std::u16string& text);
@@ -145,9 +146,6 @@ public:
     virtual void PaintBorder(QPainter& painter);
 
 protected:
-    // Off the UI thread, queues the call for the UI thread (dropped if the control is gone by
-    // then) and returns true; on the UI thread returns false and the caller goes on.
-    bool DeferToUiThread(std::function<void()> call);
     // Draws an image description in the rectangle; false when the image cannot be had.
     bool DrawImage(QPainter& painter, const std::u16string& image, const RECT& rc);
     void ReportUnknownAttribute(const std::u16string& name) const;
@@ -177,7 +175,4 @@ protected:
     RECT m_rcBorderSize;
     SIZE m_cxyBorderRound;
     std::u16string m_sBkImage;
-
-private:
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

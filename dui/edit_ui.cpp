@@ -31,7 +31,6 @@ void* CEditUI::GetInterface(const std::u16string& name) {
 QLineEdit* CEditUI::Edit() const { return static_cast<QLineEdit*>(GetNativeWidget()); }
 
 void CEditUI::SetText(const std::u16string& text) {
-    if (DeferToUiThread([this, text] { SetText(text); })) return;
     m_sText = text;
     if (QLineEdit* edit = Edit()) {
         QString value = QString::fromStdU16String(text);

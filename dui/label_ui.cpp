@@ -16,7 +16,6 @@ void* CLabelUI::GetInterface(const std::u16string& name) {
 }
 
 void CLabelUI::SetTextColor(DWORD color) {
-    if (DeferToUiThread([this, color] { SetTextColor(color); })) return;
     m_dwTextColor = color;
     Invalidate();
 }

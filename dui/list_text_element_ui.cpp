@@ -94,7 +94,6 @@ std::u16string CListTextElementUI::GetText(int column) const {
 }
 
 void CListTextElementUI::SetText(int column, const std::u16string& text) {
-    if (DeferToUiThread([this, column, text] { SetText(column, text); })) return;
     if (column < 0) return;
     if (static_cast<int>(m_texts.size()) <= column) m_texts.resize(static_cast<size_t>(column) + 1);
     m_texts[static_cast<size_t>(column)] = text;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "win_types.h"
+#include "window_api.h"
 
 namespace dui {
 
@@ -13,14 +14,25 @@ inline const QEvent::Type kMessageEventType = static_cast<QEvent::Type>(QEvent::
 class MessageEvent : public QEvent {
 public:
     // With a reply, a sender on another thread waits for it; an event that is dropped unhandled
-    // (its window went away) answers 0 so that the sender never hangs.
+    // (its window went away) answers 0 so that the sender never hangs, and frees its arguments
+    // through drop.
     MessageEvent(UINT msg, WPARAM wParam, LPARAM lParam,
-                 std::shared_ptr<std::promise<LRESULT>> reply = {})
-        : QEvent(kMessageEventType), msg(msg), wParam(wParam), lParam(lParam), m_reply(reply) {}
-    ~MessageEvent() override { Answer(0); }
+                 std::shared_ptr<std::promise<LRESULT>> reply = {}, MessageDrop drop = nullptr)
+        : QEvent(kMessageEventType),
+          msg(msg),
+          wParam(wParam),
+          lParam(lParam),
+          m_reply(std::move(reply)),
+          m_drop(drop) {}
+    ~MessageEvent() override {
+        Answer(0);
+        if (m_drop) m_drop(wParam, lParam);
+    }
     MessageEvent(const MessageEvent&) = delete;
     MessageEvent& operator=(const MessageEvent&) = delete;
 
+    // The window's handler gets the message and, with it, its arguments.
+    void HandOver() { m_drop = nullptr; }
     void Answer(LRESULT result) {
         if (m_reply) m_reply->set_value(result);
         m_reply.reset();
@@ -32,6 +44,7 @@ public:
 
 private:
     std::shared_ptr<std::promise<LRESULT>> m_reply;
+    MessageDrop m_drop;
 };
 
 }  // namespace dui

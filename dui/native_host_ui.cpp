@@ -61,7 +61,6 @@ void CNativeHostUI::SetPos(RECT rc, bool bNeedInvalidate) {
 }
 
 void CNativeHostUI::SetVisible(bool visible) {
-    if (DeferToUiThread([this, visible] { SetVisible(visible); })) return;
     CControlUI::SetVisible(visible);
     SyncWidget();
 }
@@ -72,7 +71,6 @@ void CNativeHostUI::SetInternVisible(bool visible) {
 }
 
 void CNativeHostUI::SetEnabled(bool enabled) {
-    if (DeferToUiThread([this, enabled] { SetEnabled(enabled); })) return;
     CControlUI::SetEnabled(enabled);
     SyncWidget();
 }

@@ -24,7 +24,6 @@ void CProgressUI::SetMaxValue(int value) {
 }
 
 void CProgressUI::SetValue(int value) {
-    if (DeferToUiThread([this, value] { SetValue(value); })) return;
     value = std::clamp(value, std::min(m_nMin, m_nMax), std::max(m_nMin, m_nMax));
     if (value == m_nValue) return;
     m_nValue = value;

@@ -1,6 +1,6 @@
 #pragma once
 // A progress bar: the background image across, the foreground image over the part done.
-// SetValue may be called from any thread.
+// UI thread only, as every control.
 #include "label_ui.h"
 
 class CProgressUI : public CLabelUI {

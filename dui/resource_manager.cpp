@@ -5,6 +5,9 @@
 #include <QXmlStreamReader>
 #include <cstdio>
 
+#include "paint_manager_ui.h"
+#include "resources.h"
+
 CResourceManager* CResourceManager::GetInstance() {
     static CResourceManager manager;
     return &manager;
@@ -72,4 +75,16 @@ const QPixmap* CResourceManager::GetImage(const std::u16string& name) {
         return nullptr;
     }
     return &m_images.emplace(key, QPixmap::fromImage(image)).first->second;
+}
+
+bool LoadSkinResource(int id) {
+    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
+    CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath());
+    ResourceData skin;
+    if (!FindResource(CPaintManagerUI::GetResourceDll(), id, u"ZIPRES", &skin) || skin.size == 0)
+        return false;
+    CPaintManagerUI::SetResourceZip(skin.data, skin.size);
+    // The archive holds no resource index; asking for one changes nothing.
+    CResourceManager::GetInstance()->LoadResource(u"res.xml");
+    return true;
 }

@@ -46,3 +46,8 @@ private:
     std::map<QString, QPixmap> m_images;
     std::set<QString> m_missing;
 };
+
+// Hands the skin archive embedded as resource `id` ("ZIPRES") to the toolkit, with the
+// program's folder as the place of files outside it. A missing or empty resource hands over
+// nothing and returns false; the windows then come up without their skin.
+bool LoadSkinResource(int id);

@@ -34,14 +34,12 @@ QPlainTextEdit* CRichEditUI::View() const {
 }
 
 void CRichEditUI::SetText(const std::u16string& text) {
-    if (DeferToUiThread([this, text] { SetText(text); })) return;
     m_sText = text;
     if (QPlainTextEdit* view = View()) view->setPlainText(Lines(text));
     if (m_bAutoVScroll) EndDown();
 }
 
 void CRichEditUI::AppendText(const std::u16string& text) {
-    if (DeferToUiThread([this, text] { AppendText(text); })) return;
     SetText(m_sText + text);
 }
 

@@ -26,7 +26,6 @@ void* CRingUI::GetInterface(const std::u16string& name) {
 }
 
 void CRingUI::SetBkImage(const std::u16string& image, bool rotate) {
-    if (DeferToUiThread([this, image, rotate] { SetBkImage(image, rotate); })) return;
     m_bRotate = rotate;
     if (!rotate) m_fAngle = 0;
     CLabelUI::SetBkImage(image);

@@ -6,7 +6,6 @@
 #include "paint_manager_ui.h"
 
 void CTextHostUI::SetTextColor(DWORD color) {
-    if (DeferToUiThread([this, color] { SetTextColor(color); })) return;
     m_dwTextColor = color;
     StyleWidget();
 }

@@ -7,6 +7,7 @@
 
 #include "message_event.h"
 #include "modal_loop.h"
+#include "task_event.h"
 #include "window_endpoint.h"
 #include "window_table.h"
 #include "window_widget.h"
@@ -36,6 +37,17 @@ bool PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return delivered;
     }
     return dui::WindowTable::PostToReceiver(hWnd, new dui::MessageEvent(uMsg, wParam, lParam));
+}
+
+bool PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, MessageDrop drop) {
+    // From here on the event owns the arguments: deleting it undelivered drops them, also when
+    // the window is missing or remote and the table refuses it.
+    return dui::WindowTable::PostToReceiver(
+        hWnd, new dui::MessageEvent(uMsg, wParam, lParam, nullptr, drop));
+}
+
+bool PostTask(HWND hWnd, std::function<void()> task) {
+    return dui::WindowTable::PostToReceiver(hWnd, new dui::TaskEvent(std::move(task)));
 }
 
 LRESULT SendMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {

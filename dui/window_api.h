@@ -9,8 +9,21 @@
 #include "window_messages.h"
 
 // Queues the message for the window's UI thread; messages posted to one window arrive in the
-// order they were posted. False when the window does not exist (any payload is then lost).
+// order they were posted. False when the window does not exist.
 bool PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+// Frees what a posted message's arguments point to when the message never reaches its window.
+using MessageDrop = void (*)(WPARAM wParam, LPARAM lParam);
+// A message whose arguments own memory (the poster allocates, the window's handler deletes).
+// Whenever the handler does not get it, drop frees the arguments exactly once instead: at once
+// when the window does not exist (false), or when the window goes or the UI thread's queue is
+// torn down before delivery. A window of another process cannot take this process's memory:
+// the message is not sent there and the call returns false.
+bool PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, MessageDrop drop);
+// How a worker hands a result to the UI thread: the task joins the window's messages in order
+// and runs on the UI thread only if the window still exists then; otherwise it is destroyed
+// without running, which frees its captures. False, with the task destroyed here, when the
+// window does not exist or belongs to another process.
+bool PostTask(HWND hWnd, std::function<void()> task);
 // Runs the window's handler and returns its result: directly on the UI thread, otherwise
 // waits until the UI thread has run it. 0 when the window does not exist or goes away first.
 // A window found in another process gets the message there; its arguments travel as numbers.
@@ -39,5 +52,6 @@ HWND SetFocus(HWND hWnd);
 bool ScreenToClient(HWND hWnd, POINT* pt);
 
 bool IsUiThread();
-// Runs the task on the UI thread after the events already queued.
+// Runs the task on the UI thread after the events already queued, whatever windows exist then;
+// a task that touches a window or its controls goes through PostTask instead.
 void RunOnUiThread(std::function<void()> task);

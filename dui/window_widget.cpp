@@ -12,6 +12,7 @@
 
 #include "message_event.h"
 #include "modal_loop.h"
+#include "task_event.h"
 #include "window_wnd.h"
 
 namespace dui {
@@ -222,14 +223,21 @@ bool WindowWidget::StopTimer(UINT_PTR id) {
 }
 
 bool WindowWidget::event(QEvent* e) {
+    if (e->type() == kTaskEventType) {
+        // A detached widget belongs to a window that is gone: the task dies with its event.
+        if (m_owner) static_cast<TaskEvent*>(e)->task();
+        return true;
+    }
     if (e->type() != kMessageEventType) return QWidget::event(e);
     auto* message = static_cast<MessageEvent*>(e);
     if (message->msg == WM_QUIT) {
         QuitModalLoops(static_cast<int>(message->wParam));
         message->Answer(0);
-    } else {
-        message->Answer(Dispatch(message->msg, message->wParam, message->lParam));
+    } else if (m_owner) {
+        message->HandOver();
+        message->Answer(m_owner->HandleMessage(message->msg, message->wParam, message->lParam));
     }
+    // Otherwise the window is gone; the event's destruction answers 0 and drops its arguments.
     return true;
 }
 

@@ -23,10 +23,8 @@ CCefClientHandler::CCefClientHandler(ExternalOpener openExternally)
 template <typename Payload>
 void CCefClientHandler::Post(UINT message, WPARAM wParam, std::unique_ptr<Payload> payload) {
     if (!notificationWindow_) return;
-    if (PostMessage(notificationWindow_, message, wParam,
-                    reinterpret_cast<LPARAM>(payload.get()))) {
-        payload.release();
-    }
+    PostMessage(notificationWindow_, message, wParam, reinterpret_cast<LPARAM>(payload.release()),
+                &DropPayload<Payload>);
 }
 
 void CCefClientHandler::CloseBrowser(std::shared_ptr<CefBrowser> browser, bool force) {
@@ -133,9 +131,6 @@ void CCefClientHandler::OnBeforeDownload(CefBrowser& browser, const CefString& u
     if (!notificationWindow_) return;
     auto name = std::make_unique<std::u16string>(suggestedName);
     auto link = std::make_unique<std::u16string>(url);
-    if (PostMessage(notificationWindow_, WM_BROWSER_DOWNLOAD, reinterpret_cast<WPARAM>(name.get()),
-                    reinterpret_cast<LPARAM>(link.get()))) {
-        name.release();
-        link.release();
-    }
+    PostMessage(notificationWindow_, WM_BROWSER_DOWNLOAD, reinterpret_cast<WPARAM>(name.release()),
+                reinterpret_cast<LPARAM>(link.release()), &DropDownloadPayload);
 }

@@ -58,7 +58,7 @@ public:
 
 private:
     // Posts the payload with the message; the receiver owns it from then on. A payload whose
-    // message cannot be posted is freed here.
+    // message does not reach the window is freed by the toolkit.
     template <typename Payload>
     void Post(UINT message, WPARAM wParam, std::unique_ptr<Payload> payload);
     void ShowDevTools(CefBrowser& browser);

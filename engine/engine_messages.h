@@ -2,6 +2,8 @@
 // What the engine tells the window code: messages posted to the notification window, their
 // payloads and the program's own context-menu commands. Every payload is allocated by the
 // poster and belongs to the receiver, which deletes it after use, also when no tab matches.
+// The poster posts it with its drop function (PostMessage of window_api.h), which frees it
+// when the message never reaches the window.
 #include <memory>
 #include <string>
 
@@ -33,6 +35,18 @@ constexpr unsigned WM_BROWSER_DOWNLOAD = WM_USER + 6120;
 template <class T, class Arg>
 std::unique_ptr<T> TakePayload(Arg arg) {
     return std::unique_ptr<T>(reinterpret_cast<T*>(arg));
+}
+
+// The poster's side: frees the lParam payload of a message that was not delivered.
+template <class T>
+void DropPayload(WPARAM, LPARAM lParam) {
+    delete reinterpret_cast<T*>(lParam);
+}
+
+// Frees both strings of a WM_BROWSER_DOWNLOAD that was not delivered.
+inline void DropDownloadPayload(WPARAM wParam, LPARAM lParam) {
+    delete reinterpret_cast<std::u16string*>(wParam);
+    delete reinterpret_cast<std::u16string*>(lParam);
 }
 
 struct BrowserLoadingState {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "package_signing.h"
+
 const char kNewestVersion[] = "1.01";
 
 namespace {
@@ -114,7 +116,72 @@ bool IsOlder(const std::string& version, const std::string& newest) {
     return false;
 }
 
-void AnswerCheck(const httplib::Request& req, httplib::Response& res) {
+// How an answer that offers an update is made up: where its URL points and what check
+// values it carries for which package.
+struct AnswerShape {
+    const char* name;
+    const char* downurl;  // path on this server
+    bool sizeAndDigest;
+    enum class Signature { None, TestKey, ForeignKey, OtherFile } signature;
+};
+
+constexpr char kZipPath[] = "/pellora-explorer/packages/pellora-update.zip";
+constexpr char kScriptPath[] = "/pellora-explorer/packages/pellora-setup.sh";
+using Signature = AnswerShape::Signature;
+// The package's facts are always those of the zip; only the URL and the signature vary.
+const AnswerShape kShapes[] = {
+    {"signed", kZipPath, true, Signature::TestKey},
+    {"bare", kZipPath, false, Signature::None},
+    {"unsigned", kZipPath, true, Signature::None},
+    {"cut", "/pellora-explorer/damaged/cut/pellora-update.zip", true, Signature::TestKey},
+    {"flipped", "/pellora-explorer/damaged/flipped/pellora-update.zip", true, Signature::TestKey},
+    {"other-file", kScriptPath, true, Signature::TestKey},
+    {"foreign-key", kZipPath, true, Signature::ForeignKey},
+    {"other-signature", kZipPath, true, Signature::OtherFile},
+};
+
+const AnswerShape* FindShape(const std::string& name) {
+    for (const AnswerShape& shape : kShapes) {
+        if (name == shape.name) return &shape;
+    }
+    return nullptr;
+}
+
+void WriteString(rapidjson::Writer<rapidjson::StringBuffer>& json, const std::string& text) {
+    json.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+void WriteOffer(rapidjson::Writer<rapidjson::StringBuffer>& json, const std::string& host,
+                const AnswerShape& shape) {
+    json.Key("version");
+    json.String(kNewestVersion);
+    json.Key("text");
+    json.String(kNotes);
+    json.Key("downurl");
+    WriteString(json, "http://" + host + shape.downurl);
+    const std::string* zip = FindPackage("pellora-update.zip");
+    if (!zip) return;
+    if (shape.sizeAndDigest) {
+        json.Key("size");
+        json.Uint64(zip->size());
+        json.Key("sha256");
+        WriteString(json, Sha256Hex(*zip));
+    }
+    if (shape.signature == Signature::None) return;
+    json.Key("signature");
+    switch (shape.signature) {
+        case Signature::ForeignKey:
+            WriteString(json, SignWithForeignKey(*zip));
+            break;
+        case Signature::OtherFile:
+            WriteString(json, SignWithTestKey(*FindPackage("pellora-setup.sh")));
+            break;
+        default:
+            WriteString(json, SignWithTestKey(*zip));
+    }
+}
+
+void Answer(const httplib::Request& req, httplib::Response& res, const AnswerShape& shape) {
     rapidjson::StringBuffer out;
     rapidjson::Writer<rapidjson::StringBuffer> json(out);
     json.StartObject();
@@ -123,25 +190,17 @@ void AnswerCheck(const httplib::Request& req, httplib::Response& res) {
         json.Int(200);
     } else {
         json.Int(201);
-        json.Key("version");
-        json.String(kNewestVersion);
-        json.Key("text");
-        json.String(kNotes);
-        json.Key("downurl");
-        const std::string url = "http://" + req.get_header_value("Host") +
-                                "/pellora-explorer/packages/pellora-update.zip";
-        json.String(url.c_str(), static_cast<rapidjson::SizeType>(url.size()));
+        WriteOffer(json, req.get_header_value("Host"), shape);
     }
     json.EndObject();
     res.set_content(out.GetString(), kJson);
 }
 
-void ServePackage(const httplib::Request& req, httplib::Response& res, bool slowly) {
-    const std::string* package = FindPackage(req.matches[1].str());
-    if (!package) {
-        res.status = 404;
-        return;
-    }
+void AnswerCheck(const httplib::Request& req, httplib::Response& res) {
+    Answer(req, res, kShapes[0]);
+}
+
+void ServeBytes(std::shared_ptr<const std::string> package, httplib::Response& res, bool slowly) {
     const char* type = package->rfind("#!", 0) == 0 ? "text/x-shellscript" : "application/zip";
     res.set_content_provider(
         package->size(), type,
@@ -154,6 +213,32 @@ void ServePackage(const httplib::Request& req, httplib::Response& res, bool slow
         });
 }
 
+void ServePackage(const httplib::Request& req, httplib::Response& res, bool slowly) {
+    const std::string* package = FindPackage(req.matches[1].str());
+    if (!package) {
+        res.status = 404;
+        return;
+    }
+    ServeBytes(std::make_shared<const std::string>(*package), res, slowly);
+}
+
+// A whole answer with a package that is not what was signed: its first half, or every
+// byte the same but one in the middle.
+void ServeDamaged(const httplib::Request& req, httplib::Response& res) {
+    const std::string* package = FindPackage(req.matches[2].str());
+    if (!package || package->empty()) {
+        res.status = 404;
+        return;
+    }
+    std::string damaged = *package;
+    if (req.matches[1].str() == "cut") {
+        damaged.resize(damaged.size() / 2);
+    } else {
+        damaged[damaged.size() / 2] ^= 0x01;
+    }
+    ServeBytes(std::make_shared<const std::string>(std::move(damaged)), res, false);
+}
+
 }  // namespace
 
 void RegisterUpdateRoutes(RouteTable& routes) {
@@ -161,6 +246,16 @@ void RegisterUpdateRoutes(RouteTable& routes) {
     routes.Get(
         R"(/pellora-explorer/packages/([^/]+))",
         [](const httplib::Request& req, httplib::Response& res) { ServePackage(req, res, false); });
+    routes.Get(R"(/pellora-explorer/answer/([a-z-]+))",
+               [](const httplib::Request& req, httplib::Response& res) {
+                   const AnswerShape* shape = FindShape(req.matches[1].str());
+                   if (shape) {
+                       Answer(req, res, *shape);
+                   } else {
+                       res.status = 404;
+                   }
+               });
+    routes.Get(R"(/pellora-explorer/damaged/(cut|flipped)/([^/]+))", ServeDamaged);
     routes.Get(
         R"(/pellora-explorer/slow/([^/]+))",
         [](const httplib::Request& req, httplib::Response& res) { ServePackage(req, res, true); });

@@ -1,7 +1,19 @@
 #pragma once
 // The maker's update server as the updater uses it:
 //   GET /pellora-explorer?v=<version>&t=<ticks>   {"status":200} when the version is the
-//       newest, else {"status":201,"text":<notes>,"downurl":<package URL on this server>}
+//       newest, else {"status":201,"text":<notes>,"downurl":<package URL on this server>,
+//       "size":<bytes>,"sha256":<hex>,"signature":<Base64>} for pellora-update.zip, signed
+//       with the test key update_signing_test_key.pem
+//   GET /pellora-explorer/answer/<shape>?v=<version>   the same answer made up otherwise
+//       (the facts are always those of pellora-update.zip):
+//       signed           as above
+//       bare             without size, sha256 and signature
+//       unsigned         without signature
+//       cut, flipped     the URL serves the zip cut in half, or with one byte changed
+//       other-file       the URL serves pellora-setup.sh
+//       foreign-key      signed with a key made for this run, which no updater knows
+//       other-signature  the signature of pellora-setup.sh
+//   GET /pellora-explorer/damaged/(cut|flipped)/<name>   a damaged copy of a package
 //   GET /pellora-explorer/packages/<name>          the sample packages:
 //       pellora-update.zip  nested directories, an empty directory and a newer Update
 //                           (the Update beside this program with a version mark appended)
@@ -16,6 +28,7 @@
 //   path=/pellora-explorer redirect=/pellora-explorer/hop/2   a redirect chain
 //   path=/pellora-explorer redirect=/pellora-explorer         a redirect loop
 //   path=/pellora-explorer/packages/pellora-update.zip status=404
+//   path=/pellora-explorer redirect=/pellora-explorer/answer/cut   another answer shape
 #include "route_table.h"
 
 // The newest version the stand-in knows.

@@ -7,6 +7,7 @@
 #include "clock.h"
 #include "dialog_builder.h"
 #include "diag.h"
+#include "download_wnd.h"
 #include "edit_ui.h"
 #include "item_hosts.h"
 #include "option_ui.h"
@@ -388,6 +389,10 @@ void CClientUI::SearchTypedText() {
 
 void CClientUI::AugmentItemPage(TabInfo&) {}
 
-void CClientUI::HandOverDownload(std::u16string, std::u16string) {}
+void CClientUI::HandOverDownload(std::u16string url, std::u16string suggestedName) {
+    if (g_pDownloadWnd) g_pDownloadWnd->AddDownload(std::move(url), std::move(suggestedName));
+}
 
-void CClientUI::ShowDownloadWindow() {}
+void CClientUI::ShowDownloadWindow() {
+    if (g_pDownloadWnd) g_pDownloadWnd->ShowDownloadWindow();
+}

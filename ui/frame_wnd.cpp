@@ -24,8 +24,9 @@ constexpr char16_t kPromotionSlot[] = u"mm_240917355_31850462_72095318";
 
 }  // namespace
 
-CFrameWnd::CFrameWnd(const BrowserSettings& settings)
+CFrameWnd::CFrameWnd(const BrowserSettings& settings, DownloadDialogs downloadDialogs)
     : m_settings(settings),
+      m_downloadDialogs(std::move(downloadDialogs)),
       m_strTitleSuffix(FormatText(u" %s v%s", u"Pellora浏览器", settings.version)) {}
 
 CFrameWnd::~CFrameWnd() = default;
@@ -45,6 +46,11 @@ CControlUI* CFrameWnd::CreateControl(const std::u16string& className) {
 void CFrameWnd::InitWindow() {
     g_hMainWnd = m_hWnd;
     SetIcon(101);
+    // Lives as long as the process; it is hidden at once and shown for the first download.
+    g_pDownloadWnd = new CDownloadWnd(m_downloadDialogs);
+    g_pDownloadWnd->Create(nullptr, u"Pellora浏览器 - 下载管理", WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                           WS_EX_WINDOWEDGE);
+    g_pDownloadWnd->ShowWindow(false, true);
     m_pBackground = m_pm.FindControl(u"bg");
     m_pTitle = static_cast<CLabelUI*>(m_pm.FindControl(u"label_title"));
     g_pClientUI = static_cast<CClientUI*>(m_pm.FindControl(u"client"));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "browser_settings.h"
+#include "download_wnd.h"
 #include "window_impl_base.h"
 
 class CClientUI;
@@ -17,7 +18,9 @@ extern CClientUI* g_pClientUI;
 
 class CFrameWnd : public WindowImplBase {
 public:
-    explicit CFrameWnd(const BrowserSettings& settings);
+    // The download window it creates asks the user through `downloadDialogs`.
+    explicit CFrameWnd(const BrowserSettings& settings,
+                       DownloadDialogs downloadDialogs = DownloadDialogs());
     ~CFrameWnd() override;
 
     void InitWindow() override;
@@ -36,6 +39,7 @@ private:
     void EndProgram();
 
     BrowserSettings m_settings;
+    DownloadDialogs m_downloadDialogs;
     CControlUI* m_pBackground = nullptr;
     CLabelUI* m_pTitle = nullptr;
     std::u16string m_strTitleSuffix;

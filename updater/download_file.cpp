@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "codepage.h"
 #include "files.h"
 #include "http_client.h"
 #include "internet_request.h"
@@ -17,9 +18,10 @@ constexpr uint32_t kUrlFlags = INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_TRAN
 }  // namespace
 
 bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int step,
-                  const ProgressSink& onProgress) {
+                  const ProgressSink& onProgress, std::u16string_view caFile) {
     RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
     if (!root) return false;
+    root->caFile = ToNativePath(caFile);
     RequestHandle request = InternetOpenUrl(*root, url, u"", kUrlFlags);
     if (!request) return false;
     uint64_t status = 0;

@@ -1,5 +1,8 @@
 #include "installer.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <thread>
 
@@ -7,6 +10,7 @@
 #include "codepage.h"
 #include "download_file.h"
 #include "files.h"
+#include "package_verifier.h"
 #include "text_convert.h"
 #include "unzip_package.h"
 #include "zip_reader.h"
@@ -15,6 +19,9 @@ namespace {
 
 constexpr int kProgressStep = 5;
 constexpr uint32_t kSuccessGreen = 0x0037BA0C;
+// Below the run's work directory, beside the package.
+constexpr char16_t kUnpackFolder[] = u"unpacked/";
+constexpr mode_t kPrivate = 0700;
 
 std::u16string ExtensionOf(const std::u16string& path) {
     std::size_t dot = path.rfind(u'.');
@@ -30,6 +37,36 @@ void CopyFile(const std::u16string& source, const std::u16string& target) {
     std::error_code ignored;
     std::filesystem::copy_file(ToNativePath(source), ToNativePath(target),
                                std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
+// The run's own directory for the package and what is unpacked from it: one that did not
+// exist before, so that nothing left by an earlier run goes out with the copy, and private,
+// so that no other user of a shared temporary directory can place or swap files in it.
+// Ends in "/"; empty when it cannot be made.
+std::u16string MakeWorkDirectory(const std::u16string& tempDir) {
+    std::string pattern = ToNativePath(
+        FormatW(u"%sUpZip_Update_%ld_XXXXXX", tempDir, static_cast<long>(GetTickCount() % 10000)));
+    if (!mkdtemp(pattern.data())) return {};
+    return FromNativePath(pattern) + u"/";
+}
+
+void RemoveWorkDirectory(const std::u16string& workDir) {
+    std::error_code ignored;
+    if (!workDir.empty()) std::filesystem::remove_all(ToNativePath(workDir), ignored);
+}
+
+// Checks the package when the answer or the build asks for it, and shows a refusal with
+// every reason. True when it may be installed.
+bool AcceptPackage(const std::u16string& packagePath, const UpdateSession& session,
+                   const InstallActions& actions, IUpdateView& view) {
+    if (!PackageNeedsCheck(session.package, actions.packageKey)) return true;
+    view.SetTip(u"正在校验更新文件...");
+    const std::vector<std::u16string> failures =
+        VerifyPackage(packagePath, session.package, actions.packageKey);
+    if (failures.empty()) return true;
+    for (const std::u16string& line : failures) view.AppendLog(line);
+    view.SetTip(u"更新文件校验失败，请稍候再试！");
+    return false;
 }
 
 }  // namespace
@@ -68,11 +105,20 @@ void CopyUnpackedEntries(const UpdateSession& session, const std::u16string& unp
 
 bool DownloadAndInstall(UpdateSession& session, IUpdateView& view, const InstallActions& actions) {
     view.SetTip(u"正在下载新版本文件...");
+    const std::u16string workDir = MakeWorkDirectory(session.tempDir);
     const std::u16string packagePath =
-        FormatW(u"%s%s", session.tempDir, PackageFileName(session.downloadUrl));
-    if (!DownloadFile(session.downloadUrl, packagePath, kProgressStep,
-                      [&view](int percent) { view.SetProgress(percent); })) {
+        FormatW(u"%s%s", workDir, PackageFileName(session.downloadUrl));
+    if (workDir.empty() ||
+        !DownloadFile(
+            session.downloadUrl, packagePath, kProgressStep,
+            [&view](int percent) { view.SetProgress(percent); }, actions.caFile)) {
+        RemoveWorkDirectory(workDir);
         view.SetTip(u"下载更新文件失败");
+        return false;
+    }
+    // Before the browser is touched: a refused package leaves everything as it was.
+    if (!AcceptPackage(packagePath, session, actions, view)) {
+        RemoveWorkDirectory(workDir);
         return false;
     }
 
@@ -87,10 +133,9 @@ bool DownloadAndInstall(UpdateSession& session, IUpdateView& view, const Install
         return true;
     }
 
-    const std::u16string unpackDir =
-        FormatW(u"%sUpZip_Update_%ld/", session.tempDir, static_cast<long>(GetTickCount() % 10000));
+    const std::u16string unpackDir = workDir + kUnpackFolder;
     view.SetUnpackDirectory(unpackDir);
-    CreateDirectory(unpackDir);
+    mkdir(ToNativePath(unpackDir).c_str(), kPrivate);
 
     view.SetTip(u"准备解压更新包");
     view.AppendLog(u"解压：" + packagePath);

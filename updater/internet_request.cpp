@@ -136,6 +136,12 @@ uint32_t CInternetRequest::Send(std::string_view headerLines, std::string_view b
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CInternetRequest::OnBody);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    // Certificate and host name checks are libcurl's defaults and stay on.
+    if (!setup_.caFile.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, setup_.caFile.c_str());
+    // What was asked for over TLS is not handed over in plain text by a redirect.
+    if (EqualsNoCase(std::string_view(setup_.url).substr(0, 8), "https://")) {
+        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    }
 
     if (!body.empty()) {
         postBody_ = std::string(body);

@@ -21,6 +21,7 @@ public:
         std::string agent;
         bool followRedirects = true;
         bool pragmaNoCache = false;
+        std::string caFile;  // trusted certificates instead of the system's; empty: the system's
     };
 
     explicit CInternetRequest(Setup setup);

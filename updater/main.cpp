@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "paint_manager_ui.h"
 #include "update_wnd.h"
@@ -12,8 +13,11 @@ int main(int argc, char** argv) {
     CPaintManagerUI::SetInstance(argc, argv);
     LoadUpdaterSkin();
 
+    UpdateWndSetup setup = UpdateWndSetupForThisProcess(argc, argv);
+    // The key the build was given; packages must be signed with it unless it is empty.
+    setup.actions.packageKey = PELLORA_UPDATE_PUBLIC_KEY;
     // The window lives until the process ends.
-    auto* window = new CUpdateWnd(UpdateWndSetupForThisProcess(argc, argv));
+    auto* window = new CUpdateWnd(std::move(setup));
     window->Create(nullptr, u"软件更新 - Pellora浏览器", 0x10CF0000, 0x100);
     window->CenterWindow();
     window->ShowModal();

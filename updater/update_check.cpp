@@ -51,6 +51,7 @@ bool CheckUpdate(UpdateSession& session, IUpdateView& view) {
         return false;
     }
     session.downloadUrl = AnsiToWide(doc["downurl"].GetString());
+    session.package = ReadPackageFacts(doc);
     view.AppendLog(AnsiToWide(doc["text"].GetString()) + u"\r\n");
     view.SetTip(u"发现新版本，请更新！");
     view.SetStartButtonText(u"立即更新");

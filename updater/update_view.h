@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "package_facts.h"
+
 // One archive item as unpacked.
 struct UnzipEntry {
     std::u16string name;    // as stored in the archive; directory items end in "/"
@@ -34,6 +36,7 @@ struct UpdateSession {
     std::u16string currentVersion;
     // Set by the check on the user-interface thread before the worker starts.
     std::u16string downloadUrl;
+    PackageFacts package;
     // Written and read by the worker alone.
     std::vector<UnzipEntry> entries;
 };

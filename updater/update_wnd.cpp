@@ -53,6 +53,7 @@ std::u16string CUpdateWnd::GetWindowClassName() const { return u"PelloraUpdate";
 std::u16string CUpdateWnd::GetSkinFile() { return u"update_wnd.xml"; }
 
 void CUpdateWnd::InitWindow() {
+    m_hReportTo = GetHWND();
     SetIcon(kIconResource);
     m_pLogView = m_pm.FindControl(u"richedit_text");
     if (m_pLogView) m_pLogView->SetText(u"等待操作...\r\n");
@@ -127,7 +128,7 @@ void CUpdateWnd::OnUiThread(std::function<void()> task) {
     if (IsUiThread()) {
         task();
     } else {
-        RunOnUiThread(std::move(task));
+        PostTask(m_hReportTo, std::move(task));
     }
 }
 
@@ -158,7 +159,7 @@ void CUpdateWnd::SetProgress(int percent) {
 void CUpdateWnd::AppendLog(const std::u16string& line) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_strLogText += line + u"\r\n";
-    if (!m_bLogPosted) m_bLogPosted = PostMessage(WM_UPDATE_LOG);
+    if (!m_bLogPosted) m_bLogPosted = ::PostMessage(m_hReportTo, WM_UPDATE_LOG);
 }
 
 void CUpdateWnd::SetUnpackDirectory(const std::u16string& directory) {

@@ -1,8 +1,8 @@
 #pragma once
 // The updater's one window: it checks for a newer version, shows the notes, and runs the
 // download and installation on a worker thread. Its tip line, start button, progress bar
-// and log view are changed through IUpdateView from either thread; the changes are carried
-// out on the user-interface thread.
+// and log view are changed through IUpdateView from either thread; a worker's changes are
+// posted to the window and carried out on the user-interface thread while the window exists.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -56,9 +56,13 @@ protected:
 private:
     void OnStartClicked();
     void OnCloseClicked();
-    // Runs the task now on the user-interface thread, else queues it there.
+    // Runs the task now on the user-interface thread, else posts it to the window, which
+    // drops it if the window is gone by then.
     void OnUiThread(std::function<void()> task);
 
+    // The window's handle as workers read it: set before any worker starts and never again,
+    // while m_hWnd is cleared on the user-interface thread when the window goes.
+    HWND m_hReportTo = nullptr;
     CControlUI* m_pLogView = nullptr;
     CLabelUI* m_pTips = nullptr;
     CButtonUI* m_pStartButton = nullptr;

@@ -65,7 +65,9 @@ RootHandle InternetOpen(std::u16string_view agent, uint32_t accessType, uint32_t
     if (accessType != INTERNET_OPEN_TYPE_DIRECT) {
         return Fail(ERROR_INTERNET_INVALID_OPERATION, RootHandle());
     }
-    return std::make_unique<InternetRoot>(InternetRoot{WideToAnsi(agent)});
+    auto root = std::make_unique<InternetRoot>();
+    root->agent = WideToAnsi(agent);
+    return root;
 }
 
 ConnectionHandle InternetConnect(const InternetRoot& root, std::u16string_view server,
@@ -138,6 +140,7 @@ RequestHandle InternetOpenUrl(const InternetRoot& root, std::u16string_view url,
     }
     setup.verb = "GET";
     setup.agent = root.agent;
+    setup.caFile = root.caFile;
     setup.followRedirects = (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
     setup.pragmaNoCache = (flags & INTERNET_FLAG_PRAGMA_NOCACHE) != 0;
     auto request = std::make_unique<CInternetRequest>(std::move(setup));

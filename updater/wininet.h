@@ -51,6 +51,8 @@ constexpr uint32_t ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157;
 
 struct InternetRoot {
     std::string agent;
+    // This layer's own: a PEM file trusted for https instead of the system's certificates.
+    std::string caFile;
 };
 
 struct InternetConnection {
@@ -88,6 +90,8 @@ bool HttpSendRequest(CInternetRequest& request, std::u16string_view headers,
                      std::string_view optional);
 
 // Opens a full URL (http or https) with GET and waits for the final response's headers.
+// An https URL checks the server's certificate and host name and is redirected to https
+// only.
 RequestHandle InternetOpenUrl(const InternetRoot& root, std::u16string_view url,
                               std::u16string_view headers, uint32_t flags);
 

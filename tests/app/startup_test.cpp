@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
+#include "../support/stand_in_process.h"
 #include "../support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +33,9 @@ struct ProcessResult {
 
 // Starts the browser with a private environment, lets it open its first tab, then ends it as
 // a desktop logging out would (SIGTERM) and waits for it.
-ProcessResult StartBrowser(const std::vector<std::string>& env) {
+// `ready` says when, from what it printed so far; by default once the first tab is open.
+ProcessResult StartBrowser(const std::vector<std::string>& env,
+                           const std::function<bool(const std::string&)>& ready = {}) {
     TempDir out;
     fs::path outFile = out.path() / "stdout";
     pid_t pid = fork();
@@ -54,8 +58,10 @@ ProcessResult StartBrowser(const std::vector<std::string>& env) {
     for (int i = 0; i < 600 && !ended; ++i) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;
-        } else if (ReadFile(outFile).find("\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key") !=
-                   std::string::npos) {
+        } else if (const std::string output = ReadFile(outFile);
+                   ready ? ready(output)
+                         : output.find("\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key") !=
+                               std::string::npos) {
             break;
         } else {
             usleep(100 * 1000);
@@ -73,7 +79,9 @@ ProcessResult StartBrowser(const std::vector<std::string>& env) {
 
 class BrowserStartTest : public ::testing::Test {
 protected:
-    ProcessResult Start() { return StartBrowser({"HOME=" + home_.path().string(), "LANG=C"}); }
+    ProcessResult Start(const std::function<bool(const std::string&)>& ready = {}) {
+        return StartBrowser({"HOME=" + home_.path().string(), "LANG=C"}, ready);
+    }
     fs::path DataDir() const { return home_.path() / ".config" / "PelloraExplorer"; }
     fs::path TodaysLog() const {
         std::vector<fs::path> logs;
@@ -124,6 +132,36 @@ TEST_F(BrowserStartTest, DebugModeWritesOnlyTheProgramLogAndTheRequestTrace) {
         const std::string name = e.path().filename().string();
         EXPECT_TRUE(name.rfind("output_", 0) == 0 || name.rfind("request_", 0) == 0) << name;
     }
+}
+
+// The browser as a marketer starts it, against the stand-in service: the window opens, the
+// first tab loads the home page, the session is queried, and the program ends with code 0.
+TEST_F(BrowserStartTest, OpensTheHomePageFromTheStandInAndEndsCleanly) {
+    StandInProcess standIn;
+    const std::string host = "127.0.0.1:" + std::to_string(standIn.port());
+    const std::string home = "http://" + host + "/";
+    fs::create_directories(DataDir());
+    std::ofstream(DataDir() / "config.cfg")
+        << "[Service]\r\nsession=" << host << "\r\napi=" << host << "/v1\r\napi_fallback=" << host
+        << "/v2\r\nhome=" << home << "\r\n[Update]\r\nautocheck=0\r\n";
+    // Until the home page has been served and the session queried.
+    ProcessResult run = Start([&standIn](const std::string&) {
+        const std::string requests = standIn.Requests();
+        return requests.find("/tb-session/query") != std::string::npos &&
+               requests.find("\"GET\"") != std::string::npos;
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("CreateControl ClientUI\n"), std::string::npos);
+    // "新页面 key：<tick>_<random>_<length of the home URL>_0  url:<home>"
+    std::smatch key;
+    ASSERT_TRUE(std::regex_search(
+        run.output, key,
+        std::regex("\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key\xef\xbc\x9a-?\\d+_\\d+_(\\d+)_(\\d+)  url:(\\S+)\n")))
+        << run.output;
+    EXPECT_EQ(key[1], std::to_string(home.size()));
+    EXPECT_EQ(key[2], "0");
+    EXPECT_EQ(key[3], home);
+    EXPECT_NE(run.output.find("ExitProcess\n"), std::string::npos);
 }
 
 TEST(BrowserStartFailureTest, UnusableDataDirectoryStillEndsCleanly) {

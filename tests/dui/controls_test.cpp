@@ -14,6 +14,7 @@
 #include "ring_ui.h"
 #include "skin_window.h"
 #include "test_app.h"
+#include "window_api.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(ControlsTest, EditSendsReturnAndKeepsItsText) {
     EXPECT_EQ(wnd.seen.back().sender, u"addr");
 }
 
-TEST_F(ControlsTest, WorkerThreadsUpdateControlsThroughTheUiThread) {
+TEST_F(ControlsTest, AWorkersResultsReachTheControlsThroughTheirWindow) {
     SkinWindow wnd(
         u"<Window size='300,200'><VerticalLayout><RichEdit name='log' height='60' "
         u"readonly='true' autovscroll='true'/><Progress name='p' height='5' value='1'/>"
@@ -128,12 +129,23 @@ TEST_F(ControlsTest, WorkerThreadsUpdateControlsThroughTheUiThread) {
     auto* tip = static_cast<CLabelUI*>(pm.FindControl(u"tip"));
     std::u16string lines;
     for (int i = 0; i < 40; ++i) lines += u"line\r\n";
-    std::thread worker([&] {
-        for (int value = 5; value <= 100; value += 5) progress->SetValue(value);
-        progress->SetValue(150);
-        tip->SetText(u"已经更新完成！");
-        tip->SetTextColor(0x0037BA0C);
-        log->SetText(lines);
+    // The worker never touches a control: each result finds its control when it is applied.
+    HWND hWnd = wnd.GetHWND();
+    CPaintManagerUI* manager = &pm;
+    std::thread worker([hWnd, manager, lines] {
+        auto setProgress = [hWnd, manager](int value) {
+            PostTask(hWnd, [manager, value] {
+                static_cast<CProgressUI*>(manager->FindControl(u"p"))->SetValue(value);
+            });
+        };
+        for (int value = 5; value <= 100; value += 5) setProgress(value);
+        setProgress(150);
+        PostTask(hWnd, [manager, lines] {
+            auto* label = static_cast<CLabelUI*>(manager->FindControl(u"tip"));
+            label->SetText(u"已经更新完成！");
+            label->SetTextColor(0x0037BA0C);
+            manager->FindControl(u"log")->SetText(lines);
+        });
     });
     worker.join();
     EXPECT_TRUE(WaitUntil([&] { return log->GetText() == lines; }));

@@ -7,11 +7,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <chrono>
 #include <thread>
+
+#include "cef_init.h"
+#include "paint_manager_ui.h"
 
 namespace {
 
@@ -28,6 +35,10 @@ constexpr char kBridgePage[] = R"(<html><head><script>
 document.title = typeof app.jsInvokeCPlusPlus + '|' + jsValue + '|' + typeof myobject;
 window.prompt = function () { return '{"v":99}'; };
 </script></head><body>bridge</body></html>)";
+
+// Far taller than any window, so that the wheel has something to scroll.
+constexpr char kTallPage[] = R"(<html><head><title>tall</title></head>
+<body style="margin:0"><div style="height:20000px">tall</div></body></html>)";
 
 constexpr char kTitleLaterPage[] = R"(<html><head><title>first</title></head><body>
 <script>window.onload = function () { setTimeout(function () { document.title = 'second'; }, 50); };</script>
@@ -54,6 +65,9 @@ public:
                 "<html><head><title>\xe4\xb8\xad\xe6\x96\x87</title></head>"
                 "<body></body></html>",
                 "text/html");
+        });
+        server_.Get("/tall", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(kTallPage, "text/html; charset=utf-8");
         });
         server_.Get("/title-later", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kTitleLaterPage, "text/html; charset=utf-8");
@@ -94,6 +108,30 @@ private:
 const auto* const g_server = ::testing::AddGlobalTestEnvironment(new PageServer);
 
 }  // namespace
+
+int EngineTestMain(int argc, char** argv, const std::function<void()>& prepare) {
+    const int subProcessCode = CefExecuteProcess(argc, argv);
+    if (subProcessCode >= 0) _exit(subProcessCode);
+
+    // The engine keeps its storage under the application-data folder: a fresh one per run.
+    char folder[] = "/tmp/engine-test-XXXXXX";
+    if (!mkdtemp(folder)) _exit(1);
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    // Listing the tests at build time runs this program without the test environment.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    InitCef(&RecordMessageBox);
+    CPaintManagerUI::SetInstance(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (prepare) prepare();
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    CefShutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    // As the browser does: the engine's threads are not torn down one by one.
+    std::fflush(nullptr);
+    _exit(result);
+}
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;

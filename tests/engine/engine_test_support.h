@@ -10,6 +10,12 @@
 #include "engine_messages.h"
 #include "window_wnd.h"
 
+// The whole main of a test program that is also its own engine sub-process, as the browser
+// is: a sub-process runs only the engine; the program itself gets fresh engine storage, the
+// engine, the application object, then `prepare` (after the application exists), then its
+// tests. Ends the process with the tests' result.
+[[noreturn]] int EngineTestMain(int argc, char** argv, const std::function<void()>& prepare = {});
+
 // Runs the UI thread's events until done() holds; false when the bound passed first.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 

@@ -17,7 +17,8 @@ TEST(TabWidthTest, SharesTheStripWithinBounds) {
         {1000, 0, -1, 5, 180},    // 190: too wide
         {1000, 0, -1, 6, 159},
         {1000, 0, -1, 80, 12},
-        {1000, 0, -1, 90, 180},   // 10 is too narrow
+        {1000, 0, -1, 94, 11},
+        {1000, 0, -1, 100, 180},  // 10 is too narrow
         {30, 0, -1, 1, 180},      // negative share
         {-5, 0, -1, 2, 180},
         {2147483647, 0, -2147483647 - 1, 1, 180},  // no overflow at the ends of int

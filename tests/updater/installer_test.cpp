@@ -82,6 +82,18 @@ protected:
 
     fs::path Installed(const std::string& name) const { return root_.path() / "install" / name; }
 
+    // The run's own directory in the temporary directory, ending in "/": the package is
+    // downloaded into it. Empty unless there is exactly one.
+    std::u16string WorkDir() const {
+        std::vector<fs::path> found;
+        for (const auto& item : fs::directory_iterator(ToNativePath(session_.tempDir))) {
+            if (item.path().filename().string().rfind("UpZip_Update_", 0) == 0) {
+                found.push_back(item.path());
+            }
+        }
+        return found.size() == 1 ? U16(found[0].string() + "/") : u"";
+    }
+
     static std::unique_ptr<LoopbackServer> server_;
     TempDir root_;
     UpdateSession session_;
@@ -109,9 +121,10 @@ TEST_F(InstallerTest, ZipIsUnpackedAndCopiedOverTheInstallation) {
     EXPECT_EQ(view_.buttonText, u"更新成功！");
 
     const std::u16string unpackDir = view_.unpackDir;
-    ASSERT_EQ(unpackDir.rfind(session_.tempDir + u"UpZip_Update_", 0), 0u);
+    ASSERT_EQ(WorkDir().rfind(session_.tempDir + u"UpZip_Update_", 0), 0u);
+    EXPECT_EQ(unpackDir, WorkDir() + u"unpacked/");
     EXPECT_EQ(ReadFile(std::string(unpackDir.begin(), unpackDir.end()) + "x/y/z.dll"), "deep");
-    EXPECT_EQ(view_.log[0], u"解压：" + session_.tempDir + u"pkg.zip");
+    EXPECT_EQ(view_.log[0], u"解压：" + WorkDir() + u"pkg.zip");
     EXPECT_EQ(view_.log[1], u"到：" + unpackDir);
     EXPECT_EQ(view_.log[2], u"从更新包中解压出文件5个");
     EXPECT_EQ(view_.log[3], u"准备复制文件：");
@@ -125,7 +138,7 @@ TEST_F(InstallerTest, ZipIsUnpackedAndCopiedOverTheInstallation) {
 TEST_F(InstallerTest, UpperCaseZipAndQueryInTheUrlStillInstall) {
     session_.downloadUrl = U16(server_->Url("/packages/pkg.zip?x=1#top"));
     ASSERT_TRUE(DownloadAndInstall(session_, view_, actions_));
-    EXPECT_TRUE(fs::exists(root_.path() / "temp/pkg.zip"));
+    EXPECT_TRUE(fs::exists(ToNativePath(WorkDir() + u"pkg.zip")));
     EXPECT_EQ(ReadFile(Installed("Update")), "new updater");
 
     RecordingView upper;
@@ -140,14 +153,15 @@ TEST_F(InstallerTest, FailedDownloadLeavesTheBrowserAlone) {
     EXPECT_EQ(view_.LastTip(), u"下载更新文件失败");
     EXPECT_EQ(stops_, 0);
     EXPECT_EQ(view_.unpackDir, u"");
-    EXPECT_FALSE(fs::exists(root_.path() / "temp/missing.zip"));
+    // Nothing of the run is left.
+    EXPECT_TRUE(fs::is_empty(root_.path() / "temp"));
 }
 
 TEST_F(InstallerTest, PackageThatIsNoZipIsStartedAndTheUpdaterEnds) {
     ASSERT_TRUE(Install("setup.sh"));
     EXPECT_EQ(stops_, 1);
     EXPECT_EQ(view_.LastTip(), u"准备打开更新程序");
-    EXPECT_EQ(opened_, std::vector<std::u16string>{session_.tempDir + u"setup.sh"});
+    EXPECT_EQ(opened_, std::vector<std::u16string>{WorkDir() + u"setup.sh"});
     EXPECT_TRUE(view_.closed);
     EXPECT_EQ(view_.unpackDir, u"");
 }
@@ -157,7 +171,7 @@ TEST_F(InstallerTest, NameWithoutDotTakesItsExtensionFromTheTemporaryDirectory) 
     fs::create_directories(root_.path() / "tmp.d");
     session_.tempDir = U16((root_.path() / "tmp.d").string() + "/");
     ASSERT_TRUE(Install("setup"));
-    EXPECT_EQ(opened_, std::vector<std::u16string>{session_.tempDir + u"setup"});
+    EXPECT_EQ(opened_, std::vector<std::u16string>{WorkDir() + u"setup"});
     EXPECT_EQ(view_.unpackDir, u"");
 }
 

@@ -3,22 +3,30 @@
 #include <chrono>
 #include <stdexcept>
 
-LoopbackServer::LoopbackServer(
-    const std::function<void(httplib::Server&, LoopbackServer&)>& routes) {
-    routes(server_, *this);
-    port_ = server_.bind_to_any_port("127.0.0.1");
+LoopbackServer::LoopbackServer(const std::function<void(httplib::Server&, LoopbackServer&)>& routes,
+                               const std::optional<TlsIdentity>& tls) {
+    if (tls) {
+        server_ = std::make_unique<httplib::SSLServer>(tls->certificateFile.c_str(),
+                                                       tls->keyFile.c_str());
+        scheme_ = "https";
+    } else {
+        server_ = std::make_unique<httplib::Server>();
+    }
+    if (!server_->is_valid()) throw std::runtime_error("no server");
+    routes(*server_, *this);
+    port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("no loopback port");
     // The socket listens already; connections wait in its backlog until the loop runs.
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
     // stop() only reaches a loop that has started.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) {
+    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
 }
 
 LoopbackServer::~LoopbackServer() {
-    server_.stop();
+    server_->stop();
     thread_.join();
 }
 
@@ -28,7 +36,7 @@ std::u16string LoopbackServer::HostText() const {
 }
 
 std::string LoopbackServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 void LoopbackServer::Count(const std::string& path) {

@@ -1,17 +1,27 @@
 #pragma once
 // A cpp-httplib server on 127.0.0.1 and a free port, running on its own thread for the
-// lifetime of the object. Routes are registered before it starts.
+// lifetime of the object, over plain HTTP or over TLS. Routes are registered before it
+// starts.
 #include <httplib.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+// The PEM files a server over TLS presents.
+struct TlsIdentity {
+    std::string certificateFile;
+    std::string keyFile;
+};
+
 class LoopbackServer {
 public:
-    explicit LoopbackServer(const std::function<void(httplib::Server&, LoopbackServer&)>& routes);
+    explicit LoopbackServer(const std::function<void(httplib::Server&, LoopbackServer&)>& routes,
+                            const std::optional<TlsIdentity>& tls = std::nullopt);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -19,6 +29,7 @@ public:
     int port() const { return port_; }
     // "127.0.0.1:<port>", the form the updater's host texts take.
     std::u16string HostText() const;
+    // With the scheme the server speaks.
     std::string Url(const std::string& path) const;
 
     // Requests seen per path since the last reset; handlers call Count themselves.
@@ -27,7 +38,8 @@ public:
     void ResetHits();
 
 private:
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_ = "http";
     int port_ = 0;
     std::thread thread_;
     std::mutex mutex_;

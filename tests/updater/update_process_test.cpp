@@ -28,7 +28,12 @@ class UpdateProcessTest : public InstallationTest {
 protected:
     void SetUp() override {
         InstallationTest::SetUp();
-        fs::copy_file(fs::path(PELLORA_BIN_DIR) / "Update", Install() / "Update");
+        UseProgram("Update");
+    }
+    // Installs that build of the updater as Update.
+    void UseProgram(const std::string& name) {
+        fs::copy_file(fs::path(PELLORA_BIN_DIR) / name, Install() / "Update",
+                      fs::copy_options::overwrite_existing);
     }
     void TearDown() override {
         if (pid_ > 0) {
@@ -118,6 +123,8 @@ TEST_F(UpdateProcessTest, ExitMessageEndsTheProcessWithCodeZero) {
 }
 
 TEST_F(UpdateProcessTest, ClickInstallsAndClosingReplacesTheUpdaterAfterItEnded) {
+    // Built with the key the stand-in signs with: its signed package is taken.
+    UseProgram("UpdateWithTestKey");
     const Spots spots = FindSpots(Temp());
     FakeBrowser browser(Install());
     Start("");
@@ -138,6 +145,31 @@ TEST_F(UpdateProcessTest, ClickInstallsAndClosingReplacesTheUpdaterAfterItEnded)
     EXPECT_TRUE(WaitUntil([this] { return fs::is_directory(Install() / "plugins/empty"); }));
     EXPECT_TRUE(
         WaitUntil([this] { return EndsWith(ReadFile(Install() / "Update"), kUpdateMark); }));
+}
+
+TEST_F(UpdateProcessTest, BuildWithAKeyRefusesAnUnsignedPackageAndLeavesTheBrowserRunning) {
+    UseProgram("UpdateWithTestKey");
+    ASSERT_TRUE(
+        standIn_->Misbehave("path=/pellora-explorer&redirect=/pellora-explorer/answer/bare"));
+    const Spots spots = FindSpots(Temp());
+    FakeBrowser browser(Install());
+    Start("");
+    HWND window = WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    ClickAt(window, spots.start);
+
+    // The package was fetched, refused and deleted with its directory.
+    ASSERT_TRUE(WaitUntil([this] {
+        return standIn_->Requests().find("/pellora-explorer/packages/pellora-update.zip") !=
+                   std::string::npos &&
+               fs::is_empty(Temp());
+    }));
+    EXPECT_FALSE(WaitUntil([&browser] { return !browser.CloseMarks().empty(); },
+                           std::chrono::milliseconds(1500)));
+    EXPECT_TRUE(browser.Running());
+    EXPECT_FALSE(fs::exists(Install() / "version.txt"));
+    ClickAt(window, spots.close);
+    EXPECT_EQ(WaitExit(), 0);
 }
 
 }  // namespace

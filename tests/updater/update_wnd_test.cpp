@@ -177,13 +177,41 @@ TEST_F(UpdateWndTest, ClickInstallsWithProgressStopsTheBrowserAndCloseRunsTheDef
     EXPECT_TRUE(WaitUntil([this] { return fs::is_directory(Install() / "plugins/empty"); }));
 }
 
+TEST_F(UpdateWndTest, DamagedPackageIsRefusedBeforeTheBrowserGetsAnyMessage) {
+    FakeBrowser browser(root_.path());
+    ASSERT_TRUE(
+        standIn_->Misbehave("path=/pellora-explorer&redirect=/pellora-explorer/answer/flipped"));
+    Open(u"", true);
+    Click(u"btn_start_update");
+    ASSERT_TRUE(
+        WaitUntil([this] { return Text(u"label_tips") == u"更新文件校验失败，请稍候再试！"; }));
+    EXPECT_TRUE(WaitUntil([this] {
+        return Text(u"richedit_text").find(u"更新文件SHA-256不符：应为") != std::u16string::npos;
+    }));
+    EXPECT_EQ(browser.CloseMarks(), "");
+    EXPECT_TRUE(browser.Running());
+    EXPECT_FALSE(fs::exists(Install() / "version.txt"));
+    EXPECT_TRUE(fs::is_empty(Temp()));
+    // Nothing is due on closing.
+    Click(u"closebtn");
+    EXPECT_TRUE(WaitUntil([this] { return Gone(); }));
+    EXPECT_FALSE(WaitUntil([this] { return fs::exists(Install() / "version.txt"); },
+                           std::chrono::milliseconds(3000)));
+}
+
 TEST_F(UpdateWndTest, InstallerPackageIsStartedAndTheUpdaterCloses) {
     ASSERT_TRUE(OfferPackage("packages/pellora-setup.sh"));
     Open(u"");
     Click(u"btn_start_update");
     EXPECT_TRUE(WaitUntil([this] { return Gone(); }));
     EXPECT_EQ(stops_, 1);
-    EXPECT_TRUE(WaitUntil([this] { return fs::exists(Temp() / "pellora-setup.done"); }));
+    // The installer runs from the run's own directory and leaves its mark beside itself.
+    EXPECT_TRUE(WaitUntil([this] {
+        for (const auto& item : fs::recursive_directory_iterator(Temp())) {
+            if (item.path().filename() == "pellora-setup.done") return true;
+        }
+        return false;
+    }));
 }
 
 }  // namespace

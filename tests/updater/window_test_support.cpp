@@ -65,6 +65,8 @@ FakeBrowser::~FakeBrowser() {
 
 std::string FakeBrowser::CloseMarks() const { return ReadFile(mark_); }
 
+bool FakeBrowser::Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
 bool FakeBrowser::WaitKilled() {
     int status = 0;
     const bool ended = WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });

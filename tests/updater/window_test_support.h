@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "../support/temp_dir.h"
 #include "../support/stand_in_process.h"
+#include "../support/temp_dir.h"
 #include "test_files.h"
 
 // Creates the application object once and loads the updater's skin.
@@ -32,6 +32,8 @@ public:
     FakeBrowser& operator=(const FakeBrowser&) = delete;
 
     std::string CloseMarks() const;
+    // Whether the process has not ended.
+    bool Running() const;
     // Waits (bounded) for the process to end; true when it was killed by SIGKILL.
     bool WaitKilled();
 

@@ -1,0 +1,188 @@
+#include "download_wnd.h"
+
+#include "clock.h"
+#include "download_job.h"
+#include "download_texts.h"
+#include "format.h"
+#include "list_text_element_ui.h"
+#include "list_ui.h"
+#include "shell_open.h"
+#include "window_api.h"
+
+CDownloadWnd* g_pDownloadWnd = nullptr;
+
+namespace {
+
+constexpr UINT kIconResource = 101;
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT kRefreshMs = 500;
+constexpr size_t kReservedDownloads = 1000;
+constexpr int kRowHeight = 50;
+
+void SetTextIfChanged(CListTextElementUI& row, int column, const std::u16string& text) {
+    if (row.GetText(column) != text) row.SetText(column, text);
+}
+
+}  // namespace
+
+CDownloadWnd::CDownloadWnd(DownloadDialogs dialogs) : m_dialogs(std::move(dialogs)) {
+    m_downloads.reserve(kReservedDownloads);
+}
+
+// Running downloads keep their records; only the window's references go.
+CDownloadWnd::~CDownloadWnd() = default;
+
+std::u16string CDownloadWnd::GetWindowClassName() const { return u"PelloraExplorer Download"; }
+
+std::u16string CDownloadWnd::GetSkinFile() { return u"download_wnd.xml"; }
+
+void CDownloadWnd::InitWindow() {
+    SetIcon(kIconResource);
+    m_pList = dynamic_cast<CListUI*>(m_pm.FindControl(u"list_download"));
+    if (m_pList) m_pList->RemoveAll();
+    for (const auto& record : m_downloads) AddRow(*record);
+    ::SetTimer(m_hWnd, kRefreshTimer, kRefreshMs);
+}
+
+LRESULT CDownloadWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
+    if (uMsg == WM_TIMER && wParam == kRefreshTimer) {
+        RefreshRows();
+        bHandled = true;
+    } else if (uMsg == WM_CLOSE) {
+        // Esc and every other close request: the window stays for the next download.
+        ShowWindow(false, false);
+        bHandled = true;
+    } else {
+        bHandled = false;
+    }
+    return 0;
+}
+
+void CDownloadWnd::Notify(TNotifyUI& msg) {
+    if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender && msg.pSender->GetName() == u"closebtn") {
+        ShowWindow(false, false);
+        return;
+    }
+    if (msg.sType == DUI_MSGTYPE_LINK && msg.pSender) {
+        auto* row = static_cast<CListTextElementUI*>(msg.pSender->GetInterface(u"ListTextElement"));
+        if (row && row->GetOwner() && row->GetOwner()->GetName() == u"list_download") {
+            const std::u16string* action = row->GetLinkContent(static_cast<int>(msg.wParam));
+            OnLink(*row, action ? *action : std::u16string());
+            return;
+        }
+    }
+    WindowImplBase::Notify(msg);
+}
+
+void CDownloadWnd::AddDownload(std::u16string url, std::u16string suggestedName) {
+    if (suggestedName.empty()) {
+        std::u16string location;
+        CHttpClient().QueryLocation(url, std::u16string(), location);
+        if (!location.empty()) url = location;
+        suggestedName = DownloadFileName(url);
+    }
+    SaveFileRequest request;
+    request.title = u"保存文件";
+    request.filterName = u"所有文件";
+    request.filterPattern = u"*.*";
+    request.fileName = suggestedName;
+    const std::u16string path = m_dialogs.askSavePath(request);
+    if (path.empty()) return;
+
+    ShowWindow(true, true);
+    auto record = std::make_shared<DownloadInfo>();
+    record->key = DownloadKey(url, GetTickCount(), static_cast<int>(m_downloads.size()));
+    record->url = url;
+    record->path = path;
+    record->name = DownloadFileName(path);
+    m_downloads.push_back(record);
+    AddRow(*record);
+    StartDownload(record);
+}
+
+void CDownloadWnd::ShowDownloadWindow() {
+    CenterWindow();
+    ShowWindow(true, true);
+}
+
+std::shared_ptr<DownloadInfo> CDownloadWnd::FindDownload(const std::u16string& key) const {
+    for (const auto& record : m_downloads) {
+        if (record->key == key) return record;
+    }
+    return nullptr;
+}
+
+void CDownloadWnd::AddRow(const DownloadInfo& record) {
+    if (!m_pList) return;
+    auto* row = new CListTextElementUI;
+    row->SetFixedHeight(kRowHeight);
+    row->SetUserData(record.key);
+    m_pList->Add(row);
+    const DownloadNewRow texts =
+        NewDownloadRow(record.name, record.totalBytes, record.receivedBytes, record.bytesPerSecond);
+    for (int column = 0; column < 5; ++column) row->SetText(column, texts.texts[column]);
+}
+
+CListTextElementUI* CDownloadWnd::FindRow(const std::u16string& key, size_t hint) const {
+    // Rows are added and removed with their records, so the row at the record's own index
+    // is the one; the search covers a list someone else changed.
+    auto rowAt = [this](int index) {
+        return static_cast<CListTextElementUI*>(
+            m_pList->GetItemAt(index)->GetInterface(u"ListTextElement"));
+    };
+    const int count = m_pList->GetCount();
+    if (static_cast<int>(hint) < count) {
+        CListTextElementUI* row = rowAt(static_cast<int>(hint));
+        if (row && row->GetUserData() == key) return row;
+    }
+    for (int i = 0; i < count; ++i) {
+        CListTextElementUI* row = rowAt(i);
+        if (row && row->GetUserData() == key) return row;
+    }
+    return nullptr;
+}
+
+void CDownloadWnd::RefreshRows() {
+    if (!m_pList) return;
+    for (size_t i = 0; i < m_downloads.size(); ++i) {
+        const DownloadInfo& record = *m_downloads[i];
+        CListTextElementUI* row = FindRow(record.key, i);
+        if (!row) continue;
+        const DownloadRowRefresh texts = RefreshDownloadRow(
+            record.state, record.totalBytes, record.receivedBytes, record.bytesPerSecond);
+        if (texts.size) SetTextIfChanged(*row, 1, *texts.size);
+        SetTextIfChanged(*row, 2, texts.progress);
+        SetTextIfChanged(*row, 3, texts.speed);
+        SetTextIfChanged(*row, 4, texts.links);
+    }
+    m_pList->NeedUpdate();
+}
+
+void CDownloadWnd::OnLink(CListTextElementUI& row, const std::u16string& action) {
+    const std::shared_ptr<DownloadInfo> record = FindDownload(row.GetUserData());
+    if (!record) {
+        m_dialogs.messageBox(u"获取下载信息失败", u"错误", MB_OK);
+        return;
+    }
+    if (action == u"stopdown") {
+        StopDownload(*record);
+    } else if (action == u"down_again") {
+        StartDownload(record);
+    } else if (action == u"openfile") {
+        m_dialogs.open(record->path);
+    } else if (action == u"opendir") {
+        m_dialogs.open(DownloadFolder(record->path));
+    } else if (action == u"delfile") {
+        const std::u16string question =
+            FormatWide(record->name.size() + 64, u"确定删除文件“%s”吗？", row.GetText(0));
+        if (m_dialogs.messageBox(question, u"提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+        DeleteDownloadFile(*record);
+        for (auto it = m_downloads.begin(); it != m_downloads.end(); ++it) {
+            if (*it == record) {
+                m_downloads.erase(it);
+                break;
+            }
+        }
+        m_pList->Remove(&row);
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The download window: every download since the program started, with size, progress and
+// speed refreshed twice a second, and per-row links to stop, restart, open, open the folder
+// and delete. One per process, created hidden by the frame; closing it only hides it.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "download_info.h"
+#include "message_box.h"
+#include "save_file_dialog.h"
+#include "shell_open.h"
+#include "window_impl_base.h"
+
+class CListUI;
+class CListTextElementUI;
+
+// What the window asks the user and the desktop; the program keeps the real ones, tests
+// answer for the user.
+struct DownloadDialogs {
+    // The chosen path; empty when the user cancelled.
+    std::function<std::u16string(const SaveFileRequest&)> askSavePath = GetSaveFileName;
+    std::function<int(const std::u16string& text, const std::u16string& caption, UINT flags)>
+        messageBox = [](const std::u16string& text, const std::u16string& caption, UINT flags) {
+            return MessageBox(nullptr, text, caption, flags);
+        };
+    std::function<bool(const std::u16string& target)> open = [](const std::u16string& target) {
+        return ShellOpen(target);
+    };
+};
+
+class CDownloadWnd : public WindowImplBase {
+public:
+    explicit CDownloadWnd(DownloadDialogs dialogs = DownloadDialogs());
+    ~CDownloadWnd() override;
+
+    // UI thread. Asks where to save (after resolving a redirect when the engine suggested no
+    // name), shows the window and starts the download; a cancelled dialog adds nothing.
+    void AddDownload(std::u16string url, std::u16string suggestedName);
+    // Centred, shown and focused.
+    void ShowDownloadWindow();
+
+    // The record with the key; null when there is none.
+    std::shared_ptr<DownloadInfo> FindDownload(const std::u16string& key) const;
+    // The records in the order they were added.
+    const std::vector<std::shared_ptr<DownloadInfo>>& Downloads() const { return m_downloads; }
+
+    void Notify(TNotifyUI& msg) override;
+
+protected:
+    std::u16string GetWindowClassName() const override;
+    std::u16string GetSkinFile() override;
+    void InitWindow() override;
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+
+private:
+    void AddRow(const DownloadInfo& record);
+    CListTextElementUI* FindRow(const std::u16string& key, size_t hint) const;
+    void RefreshRows();
+    void OnLink(CListTextElementUI& row, const std::u16string& action);
+
+    DownloadDialogs m_dialogs;
+    CListUI* m_pList = nullptr;
+    // Each record on the heap of its own: the vector may grow and shrink around a running one.
+    std::vector<std::shared_ptr<DownloadInfo>> m_downloads;
+};
+
+// The one download window of the process, created by the frame.
+extern CDownloadWnd* g_pDownloadWnd;
