@@ -43,10 +43,11 @@ wait_for_request() {
   fail "the browser asked for $path fewer than $times times"
 }
 
-# Top left corner of the frame's client area on the screen, as "x y".
+# Top left corner of the skin's frame on the screen, as "x y".
 frame_origin() {
   local wid
-  wid=$(xdotool search --sync --onlyvisible --name 'Pellora浏览器' | head -n 1)
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Pellora浏览器' | head -n 1 || true)
+  [ -n "$wid" ] || fail "no browser window within 30 s"
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   # The window includes the shadow band; the skin's own area sits in its middle.
   echo "$((X + (WIDTH - frame_width) / 2)) $((Y + (HEIGHT - frame_height) / 2))"
