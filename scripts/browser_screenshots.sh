@@ -56,12 +56,12 @@ frame_origin() {
 # Tabs are 179 pixels apart (180 wide, overlapping by one) from x=8 while they fit at full width;
 # the new-tab button follows the last one. Both sit 24 pixels below the top.
 click_tab() {
-  read -r fx fy < <(frame_origin)
+  read -r fx fy < <(frame_origin) || exit 1
   xdotool mousemove $((fx + 8 + $1 * 179 + 90)) $((fy + 24)) click 1
 }
 
 click_new_tab_button() {
-  read -r fx fy < <(frame_origin)
+  read -r fx fy < <(frame_origin) || exit 1
   xdotool mousemove $((fx + $1 * 179 + 27)) $((fy + 24)) click 1
 }
 
@@ -79,7 +79,7 @@ open_tab() {
 shoot() {
   # Let the last page paint and the loading icon stop.
   sleep 2
-  read -r fx fy < <(frame_origin)
+  read -r fx fy < <(frame_origin) || exit 1
   import -window root -crop "${frame_width}x${frame_height}+${fx}+${fy}" +repage "$out/$1.png"
   echo "wrote $out/$1.png"
 }
