@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "codepage.h"
+#include "inner_images.h"
 #include "sample_catalogue.h"
 #include "text_utils.h"
 
@@ -237,6 +238,19 @@ void HomePage(const httplib::Request&, httplib::Response& res) {
     res.set_content(Page("样例商品", "<h1>样例商品</h1>\n<ul>\n" + list + "</ul>\n"), kHtml);
 }
 
+// The price block is what the browser puts its buttons after: a "ul.tb-meta" list on a Taobao
+// page, a "tm-fcs-panel" block on a Tmall page.
+std::string PriceBlock(const SampleItem& item) {
+    if (item.userType == 1) {
+        return "<div class=\"tm-fcs-panel\">\n<dl class=\"tm-price-panel\"><dt>价格</dt>"
+               "<dd><em>¥</em><span class=\"tm-price\">" +
+               item.price + "</span></dd></dl>\n<dl><dt>运费</dt><dd>包邮</dd></dl>\n</div>\n";
+    }
+    return "<ul class=\"tb-meta\">\n<li class=\"tb-detail-price\"><span>价格</span> <em>¥</em>"
+           "<strong class=\"tb-rmb-num\">" +
+           item.price + "</strong></li>\n<li><span>运费</span> 包邮</li>\n</ul>\n";
+}
+
 void ItemPage(const httplib::Request& req, httplib::Response& res) {
     std::optional<int64_t> id = ToId(req.get_param_value("id"));
     const SampleItem* item = id ? FindSampleItem(*id) : nullptr;
@@ -248,15 +262,19 @@ void ItemPage(const httplib::Request& req, httplib::Response& res) {
         return;
     }
     std::string content = "<div class=\"tb-item-info\">\n<h3 class=\"tb-main-title\">" +
-                          item->title +
-                          "</h3>\n<ul class=\"tb-meta\">\n"
-                          "<li class=\"tb-detail-price\"><span>价格</span> <em>¥</em>"
-                          "<strong class=\"tb-rmb-num\">" +
-                          item->price +
-                          "</strong></li>\n"
-                          "<li><span>运费</span> 包邮</li>\n</ul>\n"
+                          item->title + "</h3>\n" + PriceBlock(*item) +
                           "<div class=\"tb-action\"><a href=\"#\">立刻购买</a></div>\n</div>\n";
-    res.set_content(Page(item->title + "-淘宝网", content), kHtml);
+    res.set_content(Page(item->title + (item->userType == 1 ? "-天猫" : "-淘宝网"), content),
+                    kHtml);
+}
+
+void InnerImageRoute(const httplib::Request& req, httplib::Response& res) {
+    std::string_view image = InnerImage(req.matches[1].str());
+    if (image.empty()) {
+        res.status = 404;
+        return;
+    }
+    res.set_content(std::string(image), "image/png");
 }
 
 void CouponPage(const httplib::Request& req, httplib::Response& res) {
@@ -281,6 +299,7 @@ void RegisterAffiliateRoutes(RouteTable& routes) {
     routes.Get("/", HomePage);
     routes.Get("/item.htm", ItemPage);
     routes.Get("/coupon", CouponPage);
+    routes.Get(R"(/inner/([\w.]+))", InnerImageRoute);
     routes.Post("/_control/expire-session",
                 [keys](const httplib::Request&, httplib::Response& res) {
                     keys->Expire();

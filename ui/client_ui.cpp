@@ -2,14 +2,17 @@
 
 #include <cstdlib>
 
+#include "account_state.h"
 #include "address_input.h"
 #include "cef_webkit_ui.h"
 #include "clock.h"
-#include "dialog_builder.h"
 #include "diag.h"
+#include "dialog_builder.h"
 #include "download_wnd.h"
 #include "edit_ui.h"
 #include "item_hosts.h"
+#include "item_lookup_thread.h"
+#include "item_page_messages.h"
 #include "option_ui.h"
 #include "paint_manager_ui.h"
 #include "tab_ui.h"
@@ -53,6 +56,9 @@ void CClientUI::BindControls() {
     m_pContainerNav = static_cast<CContainerUI*>(m_pm.FindControl(u"container_nav"));
     m_pContainerTabs = static_cast<CContainerUI*>(m_pm.FindControl(u"container_tabs"));
     m_pContainerWeb = static_cast<CContainerUI*>(m_pm.FindControl(u"container_web"));
+    IItemPageView& itemPageView = *this;
+    m_itemPages = std::make_unique<CItemPageRequests>(
+        itemPageView, LookUpOnThreads(m_pm.GetPaintWindow()), m_settings.imageBase);
     SetTimer(m_pm.GetPaintWindow(), kHomeTimer, kHomeDelayMs);
 }
 
@@ -76,8 +82,8 @@ void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUr
     if (m_pContainerNav) view.top += m_pContainerNav->GetHeight();
 
     info.tab = new CTabUI;
-    info.webkit = new CCefWebkitUI(m_pm.GetPaintWindow(), url, view.left, view.top, view.right,
-                                   view.bottom);
+    info.webkit =
+        new CCefWebkitUI(m_pm.GetPaintWindow(), url, view.left, view.top, view.right, view.bottom);
     const bool insert = index >= 0 && index < TabCount();
     if (insert) {
         m_pContainerTabs->AddAt(info.tab, index);
@@ -133,6 +139,7 @@ bool CClientUI::CloseTab(const std::u16string& key) {
     TabInfo& tab = m_tabs[index];
     DiagPrint("%s%s id:%d url:%s\n", Ansi(u"关闭页面 key：").c_str(), Ansi(key).c_str(),
               tab.webkit->GetBrowserId(), Ansi(tab.url).c_str());
+    if (m_itemPages) m_itemPages->Drop(tab.webkit->GetBrowserId());
     tab.webkit->SetVisible(false);
     tab.webkit->CloseBrowser();
     m_pContainerTabs->Remove(tab.tab);
@@ -153,7 +160,10 @@ bool CClientUI::CloseTab(const std::u16string& key) {
 
 void CClientUI::CloseAll() {
     // The views must still exist while their browsers are asked to close.
-    for (TabInfo& tab : m_tabs) tab.webkit->CloseBrowser();
+    for (TabInfo& tab : m_tabs) {
+        if (m_itemPages) m_itemPages->Drop(tab.webkit->GetBrowserId());
+        tab.webkit->CloseBrowser();
+    }
     if (m_pContainerTabs) m_pContainerTabs->RemoveAll();
     if (m_pContainerWeb) m_pContainerWeb->RemoveAll();
     m_tabs.clear();
@@ -269,6 +279,12 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
         case WM_BROWSER_DOWNLOAD:
             OnEngineMessage(uMsg, wParam, lParam);
             break;
+        case WM_ITEM_PAGE_SCRIPT: {
+            auto answer = TakePayload<ItemPageScript>(lParam);
+            if (answer && m_itemPages) m_itemPages->Finish(*answer);
+            bHandled = true;
+            break;
+        }
         default:
             break;
     }
@@ -280,6 +296,9 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
         case WM_BROWSER_LOAD_START:
             TakePayload<CefString>(lParam);
+            // The page an item lookup was made for is going; its answer must not land in the
+            // next one. A reload asks again at its load end.
+            if (m_itemPages) m_itemPages->Drop(browserId);
             break;
         case WM_BROWSER_LOAD_END: {
             auto url = TakePayload<CefString>(lParam);
@@ -387,7 +406,14 @@ void CClientUI::SearchTypedText() {
     NewTab(-1, true, ProductSearchUrl(m_pEditSearch ? m_pEditSearch->GetText() : u""));
 }
 
-void CClientUI::AugmentItemPage(TabInfo&) {}
+void CClientUI::AugmentItemPage(TabInfo& tab) {
+    if (!tab.webkit || !m_itemPages) return;
+    m_itemPages->Request(tab.webkit->GetBrowserId(), tab.url, g_strPid.Get());
+}
+
+void CClientUI::RunItemPageScript(int browserId, const std::u16string& script) {
+    if (TabInfo* tab = TabByBrowserId(browserId)) tab->webkit->ExecuteJavaScript(script);
+}
 
 void CClientUI::HandOverDownload(std::u16string url, std::u16string suggestedName) {
     if (g_pDownloadWnd) g_pDownloadWnd->AddDownload(std::move(url), std::move(suggestedName));

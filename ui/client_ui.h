@@ -3,18 +3,21 @@
 // browser view each, exactly one current) and turns clicks, keys and the engine's messages
 // into operations on them. UI thread only: engine threads reach it through messages posted to
 // the main window, which the frame hands on.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "browser_settings.h"
 #include "container_ui.h"
 #include "engine_messages.h"
+#include "item_page_requests.h"
+#include "item_page_view.h"
 #include "tab_info.h"
 
 class CPaintManagerUI;
 class CEditUI;
 
-class CClientUI : public CContainerUI, public IDialogBuilderCallback {
+class CClientUI : public CContainerUI, public IDialogBuilderCallback, private IItemPageView {
 public:
     // Loads the client skin into the frame's paint manager.
     CClientUI(CPaintManagerUI& pm, const BrowserSettings& settings);
@@ -61,8 +64,10 @@ private:
     void OnLoadingState(TabInfo& tab, const BrowserLoadingState& state);
     void SyncNavigationButtons(const TabInfo& tab);
     void PostUpdateTitle();
-    // The item-page buttons; called at an item page's load end and for the coupon button.
+    // The item-page buttons; called at an item page's load end and for the coupon button. The
+    // service is asked on a worker thread; the answer comes back as WM_ITEM_PAGE_SCRIPT.
     void AugmentItemPage(TabInfo& tab);
+    void RunItemPageScript(int browserId, const std::u16string& script) override;
     // Where the engine's downloads go.
     void HandOverDownload(std::u16string url, std::u16string suggestedName);
     void ShowDownloadWindow();
@@ -80,4 +85,6 @@ private:
     CContainerUI* m_pContainerNav = nullptr;
     CContainerUI* m_pContainerTabs = nullptr;
     CContainerUI* m_pContainerWeb = nullptr;
+    // Made with the controls, once the window to answer exists.
+    std::unique_ptr<CItemPageRequests> m_itemPages;
 };

@@ -1,0 +1,239 @@
+// Times the item-page buttons: from an item page's load end to the buttons in the page, over
+// 50 loads of the sample item page against the stand-in service on 127.0.0.1, beside the two
+// service round trips (link conversion, item lookup) and one run of the finished script in the
+// page, each measured alone in the same run.
+// The page must be reached under its item host name, so run it with a private hosts file:
+//   printf '127.0.0.1 localhost item.taobao.com\n' > /tmp/hosts
+//   unshare -nm sh -c 'ip link set lo up; mount --bind /tmp/hosts /etc/hosts;
+//     QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bin/ItemPageBench'
+//     2>&1 >/dev/null | grep runs   (all on one line)
+// (standard output carries the stand-in's request log, standard error the client's lines and
+// the figures).
+#include <netdb.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "account_state.h"
+#include "bench_support.h"
+#include "cef_browser.h"
+#include "cef_init.h"
+#include "cef_webkit_ui.h"
+#include "client_ui.h"
+#include "frame_wnd.h"
+#include "item_info.h"
+#include "item_lookup.h"
+#include "link_conversion.h"
+#include "paint_manager_ui.h"
+#include "resource_manager.h"
+#include "resources.h"
+#include "service_endpoints.h"
+#include "session_query.h"
+#include "stand_in.h"
+
+namespace {
+
+constexpr int kLoads = 50;
+constexpr int64_t kItem = 520000000001;
+
+// Records in the page when its load event has run and when the buttons arrived, both on the
+// page's own clock.
+constexpr char kProbe[] = R"(
+window.benchLoadAt = -1; window.benchButtonsAt = -1;
+window.addEventListener('load', function () {
+  setTimeout(function () { window.benchLoadAt = performance.now(); }, 0); });
+new MutationObserver(function () {
+  if (window.benchButtonsAt < 0 && document.querySelector('.kx-area a'))
+    window.benchButtonsAt = performance.now();
+}).observe(document, {childList: true, subtree: true});
+)";
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+QWebEnginePage* PageOf(TabInfo& tab) {
+    const auto browser = tab.webkit->GetBrowser();
+    auto* view = browser ? static_cast<QWebEngineView*>(browser->GetHostWindow()) : nullptr;
+    return view ? view->page() : nullptr;
+}
+
+// The engine may answer a script late, once its caller has moved on: the answer goes to state
+// of its own.
+QVariant RunScript(QWebEnginePage& page, const QString& script) {
+    auto done = std::make_shared<bool>(false);
+    auto result = std::make_shared<QVariant>();
+    page.runJavaScript(script, [done, result](const QVariant& value) {
+        *result = value;
+        *done = true;
+    });
+    WaitUntil([done] { return *done; });
+    return *result;
+}
+
+struct Figures {
+    double median = 0, p95 = 0;
+};
+
+Figures Summarise(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) return {};
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
+}
+
+void Report(const char* what, const std::vector<double>& ms) {
+    const Figures f = Summarise(ms);
+    std::fprintf(stderr, "%-42s median %7.2f ms   p95 %7.2f ms   (%zu runs)\n", what, f.median,
+                 f.p95, ms.size());
+}
+
+bool ItemHostIsLoopback() {
+    addrinfo* found = nullptr;
+    if (getaddrinfo("item.taobao.com", nullptr, nullptr, &found) != 0) return false;
+    bool loopback = false;
+    char address[64];
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        if (getnameinfo(a->ai_addr, a->ai_addrlen, address, sizeof address, nullptr, 0,
+                        NI_NUMERICHOST) == 0 &&
+            std::string(address) == "127.0.0.1") {
+            loopback = true;
+        }
+    }
+    freeaddrinfo(found);
+    return loopback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int subProcessCode = CefExecuteProcess(argc, argv);
+    if (subProcessCode >= 0) return subProcessCode;
+    if (!ItemHostIsLoopback()) {
+        std::fprintf(stderr,
+                     "item.taobao.com must resolve to 127.0.0.1 (see the comment at "
+                     "the top of bench/item_page_bench.cpp)\n");
+        return 2;
+    }
+    char folder[] = "/tmp/item-page-bench-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    setenv("XDG_CONFIG_HOME", folder, 1);
+
+    StandIn standIn;
+    const int port = standIn.Bind(0);
+    if (port < 0) return 1;
+    std::thread serving([&standIn] { standIn.Serve(); });
+    const auto fail = [&standIn, &serving](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        standIn.Stop();
+        serving.join();
+        _exit(1);
+    };
+    const std::u16string host = u"127.0.0.1:" + QString::number(port).toStdU16String();
+    SetServiceEndpoints(host, host + u"/v1", host + u"/v2");
+
+    InitCef();
+    CPaintManagerUI::SetInstance(argc, argv);
+    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
+    ResourceData zip;
+    if (FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip) && zip.size != 0) {
+        CPaintManagerUI::SetResourceZip(zip.data, zip.size);
+        CResourceManager::GetInstance()->LoadResource(u"res.xml", nullptr);
+    }
+    const QString itemUrl =
+        QStringLiteral("http://item.taobao.com:%1/item.htm?id=%2").arg(port).arg(kItem);
+    BrowserSettings settings;
+    settings.version = u"1.00";
+    settings.home = u"about:blank";
+    settings.imageBase = u"http://" + host;
+    auto* frame = new CFrameWnd(settings);
+    frame->Create(nullptr, u"Pellora浏览器", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE, 0, 0, 1200,
+                  800);
+    frame->ShowWindow(true);
+    // The session thread has set the promotion slot and the session once a conversion works.
+    PrivilegeResult warm;
+    float rate = 0;
+    if (!WaitUntil([&] {
+            return g_pClientUI && g_pClientUI->CurrentTab() && PageOf(*g_pClientUI->CurrentTab()) &&
+                   ConvertLink(kItem, g_strPid.Get(), warm, rate).code == 0;
+        })) {
+        fail("the browser did not come up against the stand-in");
+    }
+
+    TabInfo& tab = *g_pClientUI->CurrentTab();
+    QWebEnginePage* page = PageOf(tab);
+    QWebEngineScript probe;
+    probe.setSourceCode(QString::fromLatin1(kProbe));
+    probe.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    probe.setWorldId(QWebEngineScript::MainWorld);
+    page->scripts().insert(probe);
+
+    std::vector<double> toButtons;
+    for (int i = 0; i < kLoads; ++i) {
+        const QString url = itemUrl + QStringLiteral("&load=%1").arg(i);
+        tab.webkit->LoadURL(url.toStdU16String());
+        double loadAt = -1, buttonsAt = -1;
+        const bool arrived = WaitUntil([&] {
+            const QVariantList times =
+                RunScript(*page, QStringLiteral("[location.href, window.benchLoadAt, "
+                                                "window.benchButtonsAt]"))
+                    .toList();
+            if (times.size() != 3 || times[0].toString() != url) return false;
+            loadAt = times[1].toDouble();
+            buttonsAt = times[2].toDouble();
+            // The next load starts only once this one has ended for the browser as well.
+            return loadAt >= 0 && buttonsAt >= 0 && !tab.loading;
+        });
+        if (!arrived) fail(QStringLiteral("load %1: no buttons").arg(i).toUtf8().constData());
+        toButtons.push_back(buttonsAt - loadAt);
+    }
+
+    std::vector<double> conversion, lookup, both;
+    const std::u16string pid = g_strPid.Get();
+    for (int i = 0; i < kLoads; ++i) {
+        PrivilegeResult result;
+        ItemInfo item;
+        double convertMs = 0, lookupMs = 0;
+        convertMs = 1000 * SecondsFor([&] { ConvertLink(kItem, pid, result, rate); });
+        lookupMs = 1000 * SecondsFor([&] { GetItemInfo(kItem, item); });
+        conversion.push_back(convertMs);
+        lookup.push_back(lookupMs);
+        both.push_back(convertMs + lookupMs);
+    }
+
+    // One run of the finished script in the page, waited for as the page answers.
+    std::vector<double> scriptRuns;
+    const QString script = QString::fromStdU16String(
+        LookUpItem({0, 0, kItem, itemUrl.toStdU16String(), pid, settings.imageBase}).script);
+    for (int i = 0; i < kLoads; ++i) {
+        scriptRuns.push_back(
+            1000 * SecondsFor([&] { RunScript(*page, script + QStringLiteral("true")); }));
+    }
+
+    Report("load end to buttons in the page", toButtons);
+    Report("the item script run in the page alone", scriptRuns);
+    Report("ConvertLink round trip alone", conversion);
+    Report("GetItemInfo round trip alone", lookup);
+    Report("both round trips, one after the other", both);
+
+    standIn.Stop();
+    serving.join();
+    std::fflush(nullptr);
+    _exit(0);
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The browser on the stand-in service's sample item page, with the coupon and commission buttons:
+#   scripts/item_page_demo.sh                 opens the browser (on a virtual X server without a display)
+#   scripts/item_page_demo.sh --shots [dir]   takes two pictures under a virtual X server instead:
+#                                             item_page.png (both buttons) and item_page_failed.png
+#                                             (a conversion the service refuses), default build/screenshots
+# The stand-in runs on a free port of 127.0.0.1, the browser with a data directory of its own, and
+# both in private mount and process namespaces where a hosts file of their own points
+# item.taobao.com at 127.0.0.1; everything started here ends with the browser.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+shots=""
+if [ "${1:-}" = "--shots" ]; then
+  shots=$(realpath -m "${2:-build/screenshots}")
+  mkdir -p "$shots"
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target PelloraExplorer PelloraStandIn
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '127.0.0.1 localhost item.taobao.com detail.tmall.com detail.tmall.hk\n::1 localhost\n' \
+  > "$work/hosts"
+
+cat > "$work/inside.sh" <<'INSIDE'
+set -euo pipefail
+work=$1 shots=$2
+mount --bind "$work/hosts" /etc/hosts
+export QTWEBENGINE_DISABLE_SANDBOX=1 XDG_CONFIG_HOME="$work/config"
+build/bin/PelloraStandIn --port 0 > "$work/stand_in.log" &
+for _ in $(seq 100); do
+  port=$(sed -n 's/^PelloraStandIn listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/stand_in.log")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "the stand-in did not start" >&2; exit 1; }
+control=http://127.0.0.1:$port/_control
+mkdir -p "$XDG_CONFIG_HOME/PelloraExplorer"
+printf '[Service]\r\nsession=127.0.0.1:%s\r\napi=127.0.0.1:%s/v1\r\napi_fallback=127.0.0.1:%s/v2\r\nhome=http://item.taobao.com:%s/item.htm?id=520000000001\r\nimage_base=http://127.0.0.1:%s\r\n[Update]\r\nautocheck=0\r\n' \
+  "$port" "$port" "$port" "$port" "$port" > "$XDG_CONFIG_HOME/PelloraExplorer/config.cfg"
+
+if [ -z "$shots" ]; then
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    exec xvfb-run -a build/bin/PelloraExplorer
+  fi
+  exec build/bin/PelloraExplorer
+fi
+
+# One picture: the browser started afresh, the buttons in (the item lookup answered), then a
+# moment for the page to draw them.
+picture() {
+  build/bin/PelloraExplorer >/dev/null 2>&1 &
+  local browser=$!
+  for _ in $(seq 200); do
+    curl -s "$control/requests" | grep -q get-item-info && break
+    sleep 0.1
+  done
+  sleep 3
+  import -window root "$shots/$1"
+  kill "$browser"
+  wait "$browser" || true
+  echo "$shots/$1"
+}
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+export DISPLAY=:$(cat "$work/display")
+curl -s -X POST "$control/reset" >/dev/null
+picture item_page.png
+curl -s -X POST "$control/reset" >/dev/null
+curl -s -d "path=/v1/get-privilege&status=502" "$control/misbehave" >/dev/null
+curl -s --data-urlencode "path=/v2/get-privilege" \
+  --data-urlencode 'body={"status":500,"msg":"商品不存在：item-not-exist"}' "$control/misbehave" >/dev/null
+picture item_page_failed.png
+INSIDE
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(-r)
+unshare "${as_root[@]}" -mpf --mount-proc bash "$work/inside.sh" "$work" "$shots"

@@ -1,0 +1,7 @@
+#pragma once
+// Window messages of the item pages.
+#include "window_messages.h"
+
+// wParam 0, lParam ItemPageScript* (item_lookup.h), owned by the receiver: a lookup's answer,
+// posted by its worker thread.
+constexpr unsigned WM_ITEM_PAGE_SCRIPT = WM_USER + 300;

@@ -1,0 +1,57 @@
+#include "item_page_requests.h"
+
+#include <utility>
+
+#include "item_page_script.h"
+
+CItemPageRequests::CItemPageRequests(IItemPageView& view, ItemLookupStarter start,
+                                     std::u16string imageBase)
+    : view_(view), start_(std::move(start)), imageBase_(std::move(imageBase)) {}
+
+void CItemPageRequests::Request(int browserId, const std::u16string& pageUrl,
+                                const std::u16string& pid) {
+    std::optional<int64_t> itemId = ItemIdOfUrl(pageUrl);
+    if (!itemId) return;
+    ItemLookup lookup{browserId, ++lastSerial_, *itemId, pageUrl, pid, imageBase_};
+    Browser& browser = browsers_[browserId];
+    browser.wanted = lookup.serial;
+    if (browser.running) {
+        browser.waiting = std::move(lookup);
+        return;
+    }
+    Start(browser, std::move(lookup));
+}
+
+void CItemPageRequests::Drop(int browserId) {
+    auto it = browsers_.find(browserId);
+    if (it == browsers_.end()) return;
+    if (!it->second.running) {
+        browsers_.erase(it);
+        return;
+    }
+    it->second.wanted = 0;
+    it->second.waiting.reset();
+}
+
+void CItemPageRequests::Finish(const ItemPageScript& answer) {
+    auto it = browsers_.find(answer.browserId);
+    if (it == browsers_.end() || it->second.running != answer.serial) return;
+    Browser& browser = it->second;
+    browser.running = 0;
+    if (answer.serial == browser.wanted) {
+        browser.wanted = 0;
+        view_.RunItemPageScript(answer.browserId, answer.script);
+    }
+    if (browser.waiting) {
+        ItemLookup next = std::move(*browser.waiting);
+        browser.waiting.reset();
+        Start(browser, std::move(next));
+    } else {
+        browsers_.erase(it);
+    }
+}
+
+void CItemPageRequests::Start(Browser& browser, ItemLookup lookup) {
+    browser.running = lookup.serial;
+    start_(std::move(lookup));
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The script that puts the coupon and commission buttons into an item page, built from the
+// service's answers. Pure functions: the page and the service are the caller's business.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api_status.h"
+#include "link_conversion.h"
+
+// What the service said about one item: the conversion with its rate, and the final price
+// (0 when the item lookup failed).
+struct ItemPageFacts {
+    ApiStatus conversion;
+    PrivilegeResult privilege;
+    float maxCommissionRate = 0;  // percent
+    float finalPrice = 0;         // yuan
+};
+
+// The item identifier of an item page: its "id" parameter read as a decimal number (leading
+// blanks and a sign allowed, digits up to the first other character, none gives 0). Nothing
+// when the address has no "id" value.
+std::optional<int64_t> ItemIdOfUrl(std::u16string_view url);
+
+// (price - coupon) x rate / 100 in single precision, with two decimals.
+std::u16string CommissionText(float finalPrice, int32_t couponFee, float maxCommissionRate);
+
+// What the commission and coupon buttons say when clicked without a link to go to.
+std::u16string NoLinkMessage(const ApiStatus& conversion);
+
+// The script for the page at `pageUrl`: one block of buttons after the price block, the
+// coupon button only with a coupon of 1 yuan or more, the second commission image when the
+// address carries the promotion slot. Both buttons go to the converted link; without a usable
+// link a click shows NoLinkMessage in an alert. Every outside text is escaped for the HTML
+// attribute inside a JavaScript string that it lands in.
+std::u16string BuildItemPageScript(const ItemPageFacts& facts, std::u16string_view pageUrl,
+                                   std::u16string_view pid, std::u16string_view imageBase);
