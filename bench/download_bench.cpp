@@ -50,12 +50,6 @@ void ServeFile(httplib::Server& server, const fs::path& path) {
 
 double MiBPerSecond(double seconds) { return kFileSize / 1048576.0 / seconds; }
 
-// The runs share two cores with whatever else the machine does; the median resists that.
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -113,6 +107,7 @@ int main() {
     serving.join();
     fs::remove_all(dir);
 
+    // The runs share two cores with whatever else the machine does; the median resists that.
     double curlRate = MiBPerSecond(Median(curlTimes));
     double clientRate = MiBPerSecond(Median(clientTimes));
     double ratio = clientRate / curlRate;

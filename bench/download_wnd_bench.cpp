@@ -151,11 +151,6 @@ double DownloadWithCurl(int port, const fs::path& dir) {
 
 double MiBPerSecond(double seconds) { return kParallel * (kFileSize / 1048576.0) / seconds; }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Average UI-thread time of one refresh tick over `kTicks` ticks; `change` runs before each.
 template <typename Change>
 double TickMs(CDownloadWnd& window, Change change) {
