@@ -231,7 +231,11 @@ void CClientUI::Notify(TNotifyUI& msg) {
             ShowDownloadWindow();
         } else if (name == u"btn_new_tab") {
             NewTab(-1, true, m_blankUrl);
-            if (m_pEditUrl) m_pEditUrl->SetFocus();
+            if (m_pEditUrl) {
+                m_pEditUrl->SetFocus();
+                // What the user types next replaces "about:blank" instead of following it.
+                m_pEditUrl->SetSelAll();
+            }
         } else if (name == u"tab_sub_btn_close") {
             CloseTab(msg.pSender->GetUserData());
         }
