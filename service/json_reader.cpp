@@ -1,10 +1,11 @@
 #include "json_reader.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 #include "text_utils.h"
 

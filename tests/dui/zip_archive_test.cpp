@@ -119,8 +119,8 @@ TEST(ZipArchiveTest, ItemClaimingMoreThanTheArchiveHoldsIsRefused) {
         SCOPED_TRACE(row.claimed);
         dui::ZipArchive archive;
         StderrCapture capture;
-        ASSERT_TRUE(Open(archive, StoredArchive({{"big.xml", "abc", row.claimed},
-                                                 {"small.xml", "<Window/>"}})));
+        ASSERT_TRUE(Open(
+            archive, StoredArchive({{"big.xml", "abc", row.claimed}, {"small.xml", "<Window/>"}})));
         EXPECT_FALSE(archive.Contains(QStringLiteral("big.xml")));
         EXPECT_TRUE(archive.Contains(QStringLiteral("small.xml")));
         EXPECT_EQ(capture.Text(), row.report);

@@ -1,7 +1,6 @@
 // Answers holding Chinese characters whose GBK form ends in a backslash byte, read under a
 // GBK locale: every answer kind hands them on unchanged.
 #include "../support/gbk_locale.h"
-
 #include "affiliate_fixture.h"
 #include "item_info.h"
 #include "link_conversion.h"
@@ -62,9 +61,10 @@ TEST_F(GbkAnswerTest, LinkConversionCouponAndRefusal) {
 TEST_F(GbkAnswerTest, SessionNick) {
     for (char16_t character : std::u16string_view(kBackslashTrailCharacters)) {
         SCOPED_TRACE(Utf8Of(character));
-        TheStandIn().Misbehave("/tb-session/query",
-                               {{"body", R"({"status":200,"session_key":"k1","taobao_user_nick":")" +
-                                             Utf8Of(character) + R"("})"}});
+        TheStandIn().Misbehave(
+            "/tb-session/query",
+            {{"body", R"({"status":200,"session_key":"k1","taobao_user_nick":")" +
+                          Utf8Of(character) + R"("})"}});
         std::u16string key, userId, nick, expires;
         int64_t memberId = 0;
         EXPECT_EQ(QuerySession(key, userId, nick, expires, memberId).code, 0);
@@ -74,8 +74,9 @@ TEST_F(GbkAnswerTest, SessionNick) {
 }
 
 TEST_F(GbkAnswerTest, CharactersGbkLacksStillReadAsQuestionMarks) {
-    TheStandIn().Misbehave("/v1/get-item-info",
-                           {{"body", R"({"status":200,"item_info":{"title":"a\uac00\ud83d\ude00b"}})"}});
+    TheStandIn().Misbehave(
+        "/v1/get-item-info",
+        {{"body", R"({"status":200,"item_info":{"title":"a\uac00\ud83d\ude00b"}})"}});
     ItemInfo item;
     EXPECT_EQ(GetItemInfo(kTshirt, item).code, 0);
     EXPECT_EQ(item.title, u"a??b");

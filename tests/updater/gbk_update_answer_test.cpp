@@ -36,8 +36,8 @@ TEST(GbkUpdateAnswerTest, NotesAndPackageUrlComeThroughUnchanged) {
         RecordingView view;
         EXPECT_TRUE(CheckUpdate(session, view));
         EXPECT_EQ(session.downloadUrl, u"http://x/" + std::u16string(1, character) + u".zip");
-        EXPECT_EQ(view.log, std::vector<std::u16string>{u"1. " + std::u16string(1, character) +
-                                                        u"\r\n"});
+        EXPECT_EQ(view.log,
+                  std::vector<std::u16string>{u"1. " + std::u16string(1, character) + u"\r\n"});
     }
 }
 
