@@ -12,6 +12,7 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(ServiceAnswerFuzzer UpdateAnswerFuzzer UnzipFuzzer
   IniFileFuzzer TextUtilsFuzzer SkinArchiveFuzzer SkinXmlFuzzer)
 export QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/sanitizer/ubsan.supp"
 status=0
 for target in "${targets[@]}"; do
   out=build-fuzz/findings/$target

@@ -13,9 +13,9 @@ jobs=${JOBS:-2}
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLORA_ASAN=ON >/dev/null
 cmake --build build-asan -j"$jobs"
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:suppressions=$supp/asan.supp"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
 scripts/isolated.sh ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE renderer
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 

@@ -95,7 +95,9 @@ TEST(ZipArchiveTest, NamesOfAnyLengthAreReadWhole) {
         QByteArray content;
         EXPECT_TRUE(archive.Read(QString::fromStdString(name), &content));
         EXPECT_EQ(content, QByteArray("content"));
-        EXPECT_FALSE(archive.Contains(QString::fromStdString(name.substr(0, 511))));
+        if (length > 511) {
+            EXPECT_FALSE(archive.Contains(QString::fromStdString(name.substr(0, 511))));
+        }
         EXPECT_TRUE(archive.Contains(QStringLiteral("next.xml")));
         EXPECT_EQ(capture.Text(), "");
     }
