@@ -13,6 +13,7 @@ targets=("$@")
   IniFileFuzzer TextUtilsFuzzer SkinArchiveFuzzer SkinXmlFuzzer)
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/sanitizer/ubsan.supp"
+export LSAN_OPTIONS="suppressions=$PWD/sanitizer/lsan.supp:print_suppressions=0"
 status=0
 for target in "${targets[@]}"; do
   out=build-fuzz/findings/$target
