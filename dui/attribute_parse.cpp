@@ -7,6 +7,10 @@
 namespace dui {
 namespace {
 
+// Sizes, paddings and gaps add up along a line of children; held at this limit, no sum of
+// them overflows.
+constexpr qlonglong kNumberLimit = 100000;
+
 QString Trimmed(const std::u16string& text) { return QString::fromStdU16String(text).trimmed(); }
 
 bool ParseInts(const std::u16string& text, int* values, int count) {
@@ -15,8 +19,9 @@ bool ParseInts(const std::u16string& text, int* values, int count) {
     int parsed[4];
     for (int i = 0; i < count; ++i) {
         bool ok = false;
-        parsed[i] = parts[i].trimmed().toInt(&ok);
+        qlonglong number = parts[i].trimmed().toLongLong(&ok);
         if (!ok) return false;
+        parsed[i] = static_cast<int>(std::clamp<qlonglong>(number, -kNumberLimit, kNumberLimit));
     }
     std::copy(parsed, parsed + count, values);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Readers for the value forms of skin attributes. Each returns false on text it cannot read,
-// leaving the output alone.
+// leaving the output alone. The numbers of rectangles, sizes and integers are held at
+// ±100000, far beyond any screen, so that the layouts' sums of them cannot overflow.
 #include <string>
 
 #include "win_types.h"

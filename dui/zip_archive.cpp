@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace dui {
 namespace {
@@ -50,6 +51,36 @@ struct UnzCloser {
     void operator()(void* file) const { unzClose(file); }
 };
 
+// Deflate packs at most 1032 bytes into one; an item claiming more than that many times the
+// archive's whole size is lying.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+// The current item's information and its name, whatever the name's length.
+bool CurrentItem(unzFile zip, unz_file_info64* info, std::string* name) {
+    if (unzGetCurrentFileInfo64(zip, info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        return false;
+    }
+    name->assign(info->size_filename, '\0');
+    return unzGetCurrentFileInfo64(zip, info, name->data(), info->size_filename, nullptr, 0,
+                                   nullptr, 0) == UNZ_OK;
+}
+
+// Reads the open item in pieces, so that memory follows the data actually inflated rather
+// than the size the item claims; true when exactly `expected` bytes came.
+bool ReadCurrentItem(unzFile zip, uint64_t expected, QByteArray* content) {
+    char piece[16384];
+    for (;;) {
+        int read = unzReadCurrentFile(zip, piece, sizeof piece);
+        if (read < 0) return false;
+        if (read == 0) break;
+        if (static_cast<uint64_t>(content->size()) + static_cast<uint64_t>(read) > expected) {
+            return false;
+        }
+        content->append(piece, read);
+    }
+    return static_cast<uint64_t>(content->size()) == expected;
+}
+
 }  // namespace
 
 QString ZipArchive::NormalName(const QString& name) {
@@ -78,27 +109,31 @@ bool ZipArchive::Open(const void* data, size_t size, const std::string& password
     }
     for (int status = unzGoToFirstFile(zip.get()); status == UNZ_OK;
          status = unzGoToNextFile(zip.get())) {
-        char name[512];
+        std::string name;
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip.get(), &info, name, sizeof(name), nullptr, 0, nullptr, 0) !=
-            UNZ_OK) {
+        if (!CurrentItem(zip.get(), &info, &name)) continue;
+        QString entry = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        if (entry.endsWith(QLatin1Char('/'))) continue;
+        // The size is the archive's own claim; no item of a real archive inflates beyond what
+        // deflate can pack into the whole archive.
+        if (info.uncompressed_size / kMaxInflateRatio > size) {
+            std::fprintf(stderr,
+                         "skin: \"%s\" in the skin archive claims %llu bytes, more than the "
+                         "archive can hold\n",
+                         name.c_str(), static_cast<unsigned long long>(info.uncompressed_size));
             continue;
         }
-        QString entry = QString::fromUtf8(name);
-        if (entry.endsWith(QLatin1Char('/'))) continue;
         int opened = password.empty() ? unzOpenCurrentFile(zip.get())
                                       : unzOpenCurrentFilePassword(zip.get(), password.c_str());
         if (opened != UNZ_OK) {
-            std::fprintf(stderr, "skin: cannot read \"%s\" in the skin archive\n", name);
+            std::fprintf(stderr, "skin: cannot read \"%s\" in the skin archive\n", name.c_str());
             continue;
         }
-        QByteArray content(static_cast<qsizetype>(info.uncompressed_size), Qt::Uninitialized);
-        int read = content.isEmpty() ? 0
-                                     : unzReadCurrentFile(zip.get(), content.data(),
-                                                          static_cast<unsigned>(content.size()));
+        QByteArray content;
+        bool complete = ReadCurrentItem(zip.get(), info.uncompressed_size, &content);
         unzCloseCurrentFile(zip.get());
-        if (read != content.size()) {
-            std::fprintf(stderr, "skin: \"%s\" in the skin archive is damaged\n", name);
+        if (!complete) {
+            std::fprintf(stderr, "skin: \"%s\" in the skin archive is damaged\n", name.c_str());
             continue;
         }
         m_files[NormalName(entry)] = content;

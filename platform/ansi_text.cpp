@@ -25,3 +25,5 @@ std::string AnsiToUtf8(std::string_view text) {
 std::string Utf8ToAnsi(std::string_view text) {
     return WideToMultiByte(CodePage::Ansi, UpToNul(MultiByteToWide(CodePage::Utf8, UpToNul(text))));
 }
+
+std::u16string Utf8ThroughAnsi(std::string_view text) { return AnsiToWide(Utf8ToAnsi(text)); }

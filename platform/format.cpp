@@ -10,8 +10,6 @@ long long FormatArg::AsSigned() const {
             return i_;
         case Kind::Unsigned:
             return static_cast<long long>(u_);
-        case Kind::Floating:
-            return static_cast<long long>(d_);
         default:
             return 0;
     }
@@ -23,8 +21,6 @@ unsigned long long FormatArg::AsUnsigned() const {
             return static_cast<unsigned long long>(i_);
         case Kind::Unsigned:
             return u_;
-        case Kind::Floating:
-            return static_cast<unsigned long long>(static_cast<long long>(d_));
         default:
             return 0;
     }
@@ -44,6 +40,17 @@ double FormatArg::AsDouble() const {
 }
 
 namespace {
+
+// A floating-point value has no integer of its own (NaN, or beyond 64 bits); given where an
+// integer is wanted it is a mismatched argument.
+bool IsInteger(const FormatArg& a) {
+    return a.kind() == FormatArg::Kind::Signed || a.kind() == FormatArg::Kind::Unsigned;
+}
+
+bool IsFloatingConversion(char conversion) {
+    return conversion == 'f' || conversion == 'e' || conversion == 'E' || conversion == 'g' ||
+           conversion == 'G';
+}
 
 struct Spec {
     std::string flags;
@@ -127,7 +134,7 @@ private:
         if (i < f.size() && f[i] == u'*') {
             ++i;
             const FormatArg* a = Next();
-            long long v = a ? a->AsSigned() : 0;
+            long long v = a && IsInteger(*a) ? a->AsSigned() : 0;
             return v < 0 ? 0 : static_cast<int>(v > 100000 ? 100000 : v);
         }
         if (i >= f.size() || f[i] < u'0' || f[i] > u'9') return -1;
@@ -161,7 +168,7 @@ private:
         if (spec.precision >= 0) fmt += "." + std::to_string(spec.precision);
         std::string text;
         char conv = spec.conversion;
-        if (conv == 'f' || conv == 'e' || conv == 'E' || conv == 'g' || conv == 'G') {
+        if (IsFloatingConversion(conv)) {
             fmt += conv;
             text = Print(fmt, a.AsDouble());
         } else if (conv == 'd' || conv == 'i') {
@@ -206,12 +213,13 @@ private:
                 }
                 return;
             case 'c':
-                if (a->kind() != FormatArg::Kind::Wide && a->kind() != FormatArg::Kind::Narrow) {
+                if (IsInteger(*a)) {
                     EmitText(std::u16string(1, static_cast<char16_t>(a->AsUnsigned())), spec);
                 }
                 return;
             default:
-                if (a->kind() != FormatArg::Kind::Wide && a->kind() != FormatArg::Kind::Narrow) {
+                if (IsInteger(*a) || (IsFloatingConversion(spec.conversion) &&
+                                      a->kind() == FormatArg::Kind::Floating)) {
                     EmitNumber(spec, *a);
                 }
         }

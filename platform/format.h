@@ -3,8 +3,9 @@
 // formats use (%s %S %c %d %i %u %x %X %o %f %e %g %%), with flags, width, precision
 // ("*" too) and the length modifiers h, l, ll, I64. As on the original platform, %s is
 // wide text and %S narrow; long is 32 bits, so %d, %ld and %u print the low 32 bits
-// and only ll/I64 print all 64. A mismatched or missing argument prints nothing; it
-// never reads memory it was not given.
+// and only ll/I64 print all 64. A mismatched or missing argument prints nothing (a
+// floating-point one for %d %i %u %x %X %o %c, a text for a number, a number for a text;
+// as "*" it gives no width); it never reads memory it was not given.
 #include <cstddef>
 #include <cstdint>
 #include <string>

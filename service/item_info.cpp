@@ -12,7 +12,7 @@ bool IsHttpOk(const HttpResponse& response) { return response.status == 200; }
 void ReadString(const rapidjson::Value& info, const char* name, std::u16string& field) {
     auto it = info.FindMember(name);
     if (it != info.MemberEnd() && it->value.IsString()) {
-        field = AnsiToWide(std::string_view(it->value.GetString(), it->value.GetStringLength()));
+        field = StringText(it->value);
     }
 }
 
@@ -48,9 +48,12 @@ ApiStatus GetItemInfo(int64_t itemId, ItemInfo& item) {
     if (!PostToApiBases(u"/get-item-info", body, IsHttpOk, response)) {
         return {2, u"无法连接API服务器", {}};
     }
+    return ReadItemInfoAnswer(response.raw_body, item);
+}
 
+ApiStatus ReadItemInfoAnswer(const std::string& body, ItemInfo& item) {
     rapidjson::Document answer;
-    if (std::optional<int32_t> status = ParseAnswerStatus(response.body, answer)) {
+    if (std::optional<int32_t> status = ParseAnswerStatus(body, answer)) {
         auto info = answer.FindMember("item_info");
         if (info != answer.MemberEnd() && info->value.IsObject()) {
             if (*status != 200) return {1, u"获取商品信息失败,status error", {}};

@@ -18,3 +18,6 @@ struct ItemInfo {
 // Asks the primary API base, then the fallback base when the first answer is not an HTTP
 // 200. Blocks for up to two requests.
 ApiStatus GetItemInfo(int64_t itemId, ItemInfo& item);
+
+// The service's answer body (UTF-8) read into `item`, which only a success (code 0) touches.
+ApiStatus ReadItemInfoAnswer(const std::string& body, ItemInfo& item);

@@ -1,5 +1,8 @@
 #include "json_reader.h"
 
+#include <locale.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +26,13 @@ std::optional<float> Narrow(double value) {
     return static_cast<float>(value);
 }
 
+// Whether a decimal number that a double cannot hold is too small rather than too large.
+// Only this case reaches the C library, in the "C" locale so that the point is always ".".
+bool Underflows(const std::string& number) {
+    static const locale_t kCLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    return std::fabs(strtod_l(number.c_str(), nullptr, kCLocale)) < 1.0;
+}
+
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
@@ -30,7 +40,8 @@ bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool ParseAnswer(const std::string& body, rapidjson::Document& document) {
     // The recursive parser takes a stack frame per nesting level, so an answer of a few
     // megabytes of "[" would overflow the stack; the iterative one reads the same grammar.
-    document.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
+    std::string_view text(body.data(), std::min(body.size(), body.find('\0')));
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     return !document.HasParseError();
 }
 
@@ -45,18 +56,20 @@ std::optional<int32_t> ParseAnswerStatus(const std::string& body, rapidjson::Doc
     return AnswerStatus(answer);
 }
 
+std::u16string StringText(const rapidjson::Value& value) {
+    return Utf8ThroughAnsi(std::string_view(value.GetString(), value.GetStringLength()));
+}
+
 std::u16string AnswerMessage(const rapidjson::Value& root) {
     const rapidjson::Value* msg = Member(root, "msg");
     if (!msg || !msg->IsString()) return {};
-    return AnsiToWide(std::string_view(msg->GetString(), msg->GetStringLength()));
+    return StringText(*msg);
 }
 
 std::u16string ReadText(const rapidjson::Value& object, const char* name) {
     const rapidjson::Value* value = Member(object, name);
     if (!value) return {};
-    if (value->IsString()) {
-        return AnsiToWide(std::string_view(value->GetString(), value->GetStringLength()));
-    }
+    if (value->IsString()) return StringText(*value);
     if (value->IsInt()) return FormatText(u"%d", value->GetInt());
     if (value->IsInt64()) return FormatText(u"%lld", static_cast<long long>(value->GetInt64()));
     return {};
@@ -97,6 +110,9 @@ std::optional<float> LeadingFloat(std::string_view text) {
     auto [end, error] = std::from_chars(text.data() + pos, text.data() + text.size(), value,
                                         std::chars_format::general);
     if (error == std::errc::invalid_argument) return 0.0f;
-    if (error != std::errc()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        if (Underflows(std::string(text.data() + pos, end))) return 0.0f;
+        return std::nullopt;
+    }
     return Narrow(negative ? -value : value);
 }

@@ -9,17 +9,22 @@
 #include <string>
 #include <string_view>
 
-// One strict JSON document with nothing but white space after it.
+// One strict JSON document with nothing but white space after it. The body is the answer's
+// UTF-8 bytes as received, up to its first zero byte: parsed before any conversion, since a
+// double-byte code page puts the backslash byte inside some of its characters.
 bool ParseAnswer(const std::string& body, rapidjson::Document& document);
 
 // The answer's "status" when the root is an object and "status" an integer of 32 bits.
 std::optional<int32_t> AnswerStatus(const rapidjson::Value& root);
 // Both in one: parses the body into `answer` and returns its status, if it has one.
 std::optional<int32_t> ParseAnswerStatus(const std::string& body, rapidjson::Document& answer);
+// A string value (UTF-8 in the answer) as the program has always seen it: through the ANSI
+// code page, so characters the code page lacks read as "?". Only for a value that IsString.
+std::u16string StringText(const rapidjson::Value& value);
 // The answer's "msg" when it is a string.
 std::u16string AnswerMessage(const rapidjson::Value& root);
 
-// A string (ANSI code page) as it is; an integer of up to 64 bits as its decimal text.
+// A string as StringText reads it; an integer of up to 64 bits as its decimal text.
 std::u16string ReadText(const rapidjson::Value& object, const char* name);
 // An integer; the leading integer of a string; a number with a fraction truncated toward
 // zero after narrowing to single precision. Values beyond 64 bits give 0.
@@ -29,6 +34,7 @@ int64_t ReadInt64(const rapidjson::Value& object, const char* name);
 float ReadFloat(const rapidjson::Value& object, const char* name);
 
 // The leading decimal number of a text (optional blanks and sign first) in single precision,
-// read the same whatever the locale's decimal point. A text without digits reads as 0;
-// nothing is returned when the number lies beyond single precision or is not finite.
+// read the same whatever the locale's decimal point. A text without digits, and a number too
+// small for single precision, read as 0; nothing is returned when the number lies beyond
+// single precision or is not finite.
 std::optional<float> LeadingFloat(std::string_view text);

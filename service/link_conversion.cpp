@@ -93,9 +93,13 @@ ApiStatus GetPrivilege(int64_t itemId, std::u16string_view pid, PrivilegeResult&
         return {2, u"转链失败，无法连接API服务器", {}};
     }
     DiagPrint("%s\n", response.body.c_str());
+    return ReadPrivilegeAnswer(response.raw_body, result, maxCommissionRate);
+}
 
+ApiStatus ReadPrivilegeAnswer(const std::string& body, PrivilegeResult& result,
+                              float& maxCommissionRate) {
     rapidjson::Document answer;
-    std::optional<int32_t> status = ParseAnswerStatus(response.body, answer);
+    std::optional<int32_t> status = ParseAnswerStatus(body, answer);
     if (!status) return {3, u"转链失败，解析数据错误", {}};
 
     auto data = answer.FindMember("data");

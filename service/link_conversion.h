@@ -22,6 +22,11 @@ struct PrivilegeResult {
 ApiStatus GetPrivilege(int64_t itemId, std::u16string_view pid, PrivilegeResult& result,
                        float& maxCommissionRate);
 
+// The service's answer body (UTF-8): on success (code 0) the result and the rate are
+// written; any other outcome leaves both as they were.
+ApiStatus ReadPrivilegeAnswer(const std::string& body, PrivilegeResult& result,
+                              float& maxCommissionRate);
+
 // GetPrivilege; when the service rejects the session (code 5), one session refresh and one
 // more GetPrivilege, whose status is returned.
 ApiStatus ConvertLink(int64_t itemId, std::u16string_view pid, PrivilegeResult& result,

@@ -18,9 +18,15 @@ ApiStatus QuerySession(std::u16string& sessionKey, std::u16string& taobaoUserId,
     HttpResponse response;
     if (!CHttpClient().Post(url, body, response)) return {2, u"无法连接API服务器", {}};
     DiagPrint("%s\n", response.body.c_str());
+    return ReadSessionAnswer(response.raw_body, sessionKey, taobaoUserId, taobaoUserNick,
+                             sessionExpireTime, alimamaMemberId);
+}
 
+ApiStatus ReadSessionAnswer(const std::string& body, std::u16string& sessionKey,
+                            std::u16string& taobaoUserId, std::u16string& taobaoUserNick,
+                            std::u16string& sessionExpireTime, int64_t& alimamaMemberId) {
     rapidjson::Document answer;
-    std::optional<int32_t> status = ParseAnswerStatus(response.body, answer);
+    std::optional<int32_t> status = ParseAnswerStatus(body, answer);
     if (!status) return {3, u"解析数据错误", {}};
 
     auto key = answer.FindMember("session_key");

@@ -13,6 +13,12 @@ bool IsString(const rapidjson::Document& doc, const char* name) {
     return doc.HasMember(name) && doc[name].IsString();
 }
 
+// The answer is parsed as UTF-8, since a double-byte code page puts the backslash byte inside
+// some characters; its texts reach the program through the ANSI code page like all others.
+std::u16string StringText(const rapidjson::Value& value) {
+    return Utf8ThroughAnsi(std::string_view(value.GetString(), value.GetStringLength()));
+}
+
 }  // namespace
 
 bool CheckUpdate(UpdateSession& session, IUpdateView& view) {
@@ -28,10 +34,13 @@ bool CheckUpdate(UpdateSession& session, IUpdateView& view) {
         return false;
     }
     DiagPrint("CheckUpdate:%s\n", reply.body.c_str());
+    return ReadUpdateAnswer(reply.rawBody, session, view);
+}
 
+bool ReadUpdateAnswer(const std::string& body, UpdateSession& session, IUpdateView& view) {
     rapidjson::Document doc;
     // Iterative: an answer nested deep enough would otherwise overflow the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(reply.body.c_str());
+    doc.Parse<rapidjson::kParseIterativeFlag>(body.c_str());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("status") ||
         !doc["status"].IsInt()) {
         view.SetTip(u"网络错误，查询更新返回Json数据异常，请稍候再试！");
@@ -50,9 +59,9 @@ bool CheckUpdate(UpdateSession& session, IUpdateView& view) {
         view.SetTip(u"服务器返回数据未包含任何更新信息，请稍候再试！");
         return false;
     }
-    session.downloadUrl = AnsiToWide(doc["downurl"].GetString());
+    session.downloadUrl = StringText(doc["downurl"]);
     session.package = ReadPackageFacts(doc);
-    view.AppendLog(AnsiToWide(doc["text"].GetString()) + u"\r\n");
+    view.AppendLog(StringText(doc["text"]) + u"\r\n");
     view.SetTip(u"发现新版本，请更新！");
     view.SetStartButtonText(u"立即更新");
     return true;

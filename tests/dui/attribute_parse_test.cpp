@@ -45,10 +45,17 @@ TEST(AttributeParseTest, NumbersLeaveTheOutputAloneWhenUnreadable) {
         RECT rect;
     };
     const Row rows[] = {
-        {u"1,2,3,4", true, {1, 2, 3, 4}},     {u" 7, 7 ,0,0", true, {7, 7, 0, 0}},
-        {u"-11,0,0,0", true, {-11, 0, 0, 0}}, {u"5", true, {5, 5, 5, 5}},
-        {u"", false, {9, 9, 9, 9}},           {u"1,2,3", false, {9, 9, 9, 9}},
-        {u"1,2,x,4", false, {9, 9, 9, 9}},    {u"1,2,3,4,5", false, {9, 9, 9, 9}},
+        {u"1,2,3,4", true, {1, 2, 3, 4}},
+        {u" 7, 7 ,0,0", true, {7, 7, 0, 0}},
+        {u"-11,0,0,0", true, {-11, 0, 0, 0}},
+        {u"5", true, {5, 5, 5, 5}},
+        {u"", false, {9, 9, 9, 9}},
+        {u"1,2,3", false, {9, 9, 9, 9}},
+        {u"1,2,x,4", false, {9, 9, 9, 9}},
+        {u"1,2,3,4,5", false, {9, 9, 9, 9}},
+        // Held at the limit, whatever the type of the number would have been.
+        {u"2147483647,-2147483648,100001,-99999999999", true, {100000, -100000, 100000, -100000}},
+        {u"99999999999999999999", false, {9, 9, 9, 9}},
     };
     for (const Row& row : rows) {
         RECT rect{9, 9, 9, 9};

@@ -24,17 +24,21 @@ protected:
 
     // Acts on the modal dialog as soon as it is up (bounded by a few seconds).
     template <class Dialog, class Action>
-    void WhenShown(Action action) {
-        auto attempts = std::make_shared<int>(0);
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [poll, attempts, action] {
+    static void WhenShown(Action action) {
+        PollFor<Dialog>(action, 0, 250);
+    }
+
+    // Each poll is a fresh timer holding its own copy of the action, so nothing outlives
+    // the last poll.
+    template <class Dialog, class Action>
+    static void PollFor(Action action, int delayMs, int attemptsLeft) {
+        QTimer::singleShot(delayMs, qApp, [action, attemptsLeft] {
             if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
                 action(dialog);
-            } else if (++*attempts < 250) {
-                QTimer::singleShot(20, qApp, *poll);
+            } else if (attemptsLeft > 1) {
+                PollFor<Dialog>(action, 20, attemptsLeft - 1);
             }
-        };
-        QTimer::singleShot(0, qApp, *poll);
+        });
     }
 };
 

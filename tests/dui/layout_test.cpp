@@ -74,6 +74,14 @@ const LayoutCase kCases[] = {
      u"</HorizontalLayout>",
      {0, 0, 100, 10},
      {{u"a", {0, 0, 30, 10}}, {u"b", {30, 0, 110, 10}}}},
+    {"extreme inset and child padding are held at the attribute limit",
+     u"<HorizontalLayout inset='2000000000,0,0,0' childpadding='2147483647'>"
+     u"<Control name='a' width='10'/><Control name='b' width='10'/>"
+     u"<Control name='c' width='99999999999'/></HorizontalLayout>",
+     {0, 0, 100, 10},
+     {{u"a", {100000, 0, 100010, 10}},
+      {u"b", {200010, 0, 200020, 10}},
+      {u"c", {300020, 0, 310019, 10}}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Skins, LayoutTest, ::testing::ValuesIn(kCases),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(FormatTest, Conversions) {
@@ -35,6 +37,14 @@ TEST(FormatTest, MismatchedOrMissingArgumentsPrintNothing) {
     EXPECT_EQ(FormatWide(100, u"[%s][%d]"), u"[][]");
     EXPECT_EQ(FormatWide(100, u"50%"), u"50%");
     EXPECT_EQ(FormatWide(100, u"%q"), u"%q");
+    // A floating-point value where an integer is wanted, in range or not.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(FormatWide(100, u"[%d][%i][%u][%x]", 2.5, nan, 1e300, -1e30), u"[][][][]");
+    EXPECT_EQ(FormatWide(100, u"[%lld][%I64u][%X][%o]", 1e19, -inf, 7.0f, 8.0), u"[][][][]");
+    EXPECT_EQ(FormatWide(100, u"[%c][%c]", 65.0, inf), u"[][]");
+    EXPECT_EQ(FormatWide(100, u"[%*d]", 1e300, 7), u"[7]");
+    EXPECT_EQ(FormatWide(100, u"[%.1f][%g]", 2.5, 3), u"[2.5][3]");
 }
 
 TEST(FormatTest, CutsAtTheLimit) {

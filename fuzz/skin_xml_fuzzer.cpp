@@ -1,0 +1,54 @@
+// Skin XML through the builder and a layout pass. Whatever the text, building ends, every
+// control gets a well-formed rectangle and no sum of attribute numbers overflows.
+#include <QtGlobal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "codepage.h"
+#include "container_ui.h"
+#include "control_ui.h"
+#include "dialog_builder.h"
+#include "paint_manager_ui.h"
+
+namespace {
+
+void Require(bool property) {
+    if (!property) std::abort();
+}
+
+void CheckTree(CControlUI* control, int depth) {
+    if (!control->IsVisible()) return;
+    const RECT& rc = control->GetPos();
+    Require(rc.right >= rc.left && rc.bottom >= rc.top);
+    auto* container = static_cast<CContainerUI*>(control->GetInterface(u"Container"));
+    if (!container || depth > 200) return;
+    for (int i = 0; i < container->GetCount(); ++i) CheckTree(container->GetItemAt(i), depth + 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int appArgc = 1;
+    static char name[] = "SkinXmlFuzzer";
+    static char* appArgv[] = {name, nullptr};
+    CPaintManagerUI::SetInstance(appArgc, appArgv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The builder takes text that starts with "<" as the XML itself, anything else as a
+    // file name.
+    std::u16string xml = FromNativePath(std::string(reinterpret_cast<const char*>(data), size));
+    if (xml.empty() || xml.front() != u'<') xml.insert(0, u"<");
+    CPaintManagerUI manager;
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(xml, u"", nullptr, &manager);
+    if (!root) return 0;
+    Require(manager.AttachDialog(root));
+    root->SetPos(RECT{0, 0, 800, 600}, false);
+    CheckTree(root, 0);
+    return 0;
+}
