@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The builder takes text that starts with "<" as the XML itself, anything else as a
     // file name.
     std::u16string xml = FromNativePath(std::string(reinterpret_cast<const char*>(data), size));
-    if (xml.empty() || xml.front() != u'<') xml.insert(0, u"<");
+    if (xml.empty() || xml.front() != u'<') xml = u"<" + xml;
     CPaintManagerUI manager;
     CDialogBuilder builder;
     CControlUI* root = builder.Create(xml, u"", nullptr, &manager);
