@@ -1,19 +1,20 @@
-#include "browser_entry.h"
+#include "app/browser_entry.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-#include "cef_init.h"
-#include "diag.h"
-#include "frame_wnd.h"
-#include "main_window.h"
-#include "paint_manager_ui.h"
-#include "resource_manager.h"
-#include "startup.h"
-#include "termination_signals.h"
-#include "text_utils.h"
+#include "app/startup.h"
+#include "app/termination_signals.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "dui/resources/resource_manager.h"
+#include "engine/cef_init.h"
+#include "engine/main_window.h"
+#include "platform/diag.h"
+#include "service/text_utils.h"
+#include "ui/engine_desktop.h"
+#include "ui/frame_wnd.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int BrowserMain(int argc, char** argv) {
         DiagPrint("CefExecuteProcess exit code:%d\n", subProcessCode);
         return subProcessCode;
     }
-    InitCef();
+    InitCef(BrowserDesktopActions());
     DiagPrint("%s%s\n\n", WideToAnsi(u"CommandLine：").c_str(), CommandLine(argc, argv).c_str());
     // BrowserMain never returns, so argc outlives the application object that refers to it.
     CPaintManagerUI::SetInstance(argc, argv);

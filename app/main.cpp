@@ -1,3 +1,3 @@
-#include "browser_entry.h"
+#include "app/browser_entry.h"
 
 int main(int argc, char** argv) { return BrowserMain(argc, argv); }

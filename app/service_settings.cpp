@@ -1,6 +1,6 @@
-#include "service_settings.h"
+#include "app/service_settings.h"
 
-#include "config.h"
+#include "app/config.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "account_state.h"
-#include "app_state.h"
-#include "config.h"
-#include "files.h"
-#include "folders.h"
-#include "logger.h"
-#include "request_trace.h"
-#include "service_endpoints.h"
-#include "service_settings.h"
-#include "text_utils.h"
-#include "version.h"
+#include "app/app_state.h"
+#include "app/config.h"
+#include "app/service_settings.h"
+#include "app/version.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "service/account_state.h"
+#include "service/logger.h"
+#include "service/request_trace.h"
+#include "service/service_endpoints.h"
+#include "service/text_utils.h"
 
 std::u16string g_strInstallDir;
 std::u16string g_strDataDir;

@@ -2,7 +2,7 @@
 // The steps of the browser's start-up that need neither the engine nor a window.
 #include <string>
 
-#include "browser_settings.h"
+#include "ui/browser_settings.h"
 
 // The data directory: the application-data folder (or "/" when it is unknown) with
 // exactly one "/" before "PelloraExplorer/".

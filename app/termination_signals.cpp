@@ -1,4 +1,4 @@
-#include "termination_signals.h"
+#include "app/termination_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <QSocketNotifier>
 #include <csignal>
 
-#include "ui_messages.h"
-#include "window_api.h"
+#include "dui/core/window_api.h"
+#include "ui/ui_messages.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <optional>
 #include <thread>
 
-#include "bench_support.h"
-#include "cef_client_app.h"
-#include "cef_settings.h"
-#include "codepage.h"
+#include "bench/bench_support.h"
+#include "engine/cef_client_app.h"
+#include "engine/cef_settings.h"
+#include "platform/codepage.h"
 
 namespace {
 

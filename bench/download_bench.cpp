@@ -12,9 +12,9 @@
 #include <memory>
 #include <thread>
 
-#include "bench_support.h"
-#include "codepage.h"
-#include "http_client.h"
+#include "bench/bench_support.h"
+#include "platform/codepage.h"
+#include "service/http_client.h"
 
 namespace {
 

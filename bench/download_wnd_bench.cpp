@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "bench_support.h"
-#include "codepage.h"
-#include "download_wnd.h"
-#include "paint_manager_ui.h"
-#include "resource_manager.h"
-#include "resources.h"
-#include "window_messages.h"
+#include "bench/bench_support.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "dui/core/resources.h"
+#include "dui/core/window_messages.h"
+#include "dui/resources/resource_manager.h"
+#include "platform/codepage.h"
+#include "ui/download_wnd.h"
 
 extern char** environ;
 

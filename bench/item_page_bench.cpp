@@ -25,22 +25,23 @@
 #include <thread>
 #include <vector>
 
-#include "account_state.h"
-#include "bench_support.h"
-#include "cef_browser.h"
-#include "cef_init.h"
-#include "cef_webkit_ui.h"
-#include "client_ui.h"
-#include "frame_wnd.h"
-#include "item_info.h"
-#include "item_lookup.h"
-#include "link_conversion.h"
-#include "paint_manager_ui.h"
-#include "resource_manager.h"
-#include "resources.h"
-#include "service_endpoints.h"
-#include "session_query.h"
-#include "stand_in.h"
+#include "bench/bench_support.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "dui/core/resources.h"
+#include "dui/resources/resource_manager.h"
+#include "engine/cef_browser.h"
+#include "engine/cef_init.h"
+#include "engine/cef_webkit_ui.h"
+#include "service/account_state.h"
+#include "service/item_info.h"
+#include "service/link_conversion.h"
+#include "service/service_endpoints.h"
+#include "service/session_query.h"
+#include "tools/stand_in.h"
+#include "ui/client_ui.h"
+#include "ui/engine_desktop.h"
+#include "ui/frame_wnd.h"
+#include "ui/item_lookup.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
     const std::u16string host = u"127.0.0.1:" + QString::number(port).toStdU16String();
     SetServiceEndpoints(host, host + u"/v1", host + u"/v2");
 
-    InitCef();
+    InitCef(BrowserDesktopActions());
     CPaintManagerUI::SetInstance(argc, argv);
     CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
     ResourceData zip;

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "bench_support.h"
-#include "codepage.h"
-#include "http_client.h"
-#include "stand_in.h"
-#include "text_utils.h"
+#include "bench/bench_support.h"
+#include "platform/codepage.h"
+#include "service/http_client.h"
+#include "service/text_utils.h"
+#include "tools/stand_in.h"
 
 namespace {
 

@@ -21,15 +21,16 @@
 #include <set>
 #include <thread>
 
-#include "bench_support.h"
-#include "cef_init.h"
-#include "client_ui.h"
-#include "codepage.h"
-#include "frame_wnd.h"
-#include "main_window.h"
-#include "paint_manager_ui.h"
-#include "resource_manager.h"
-#include "startup.h"
+#include "app/startup.h"
+#include "bench/bench_support.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "dui/resources/resource_manager.h"
+#include "engine/cef_init.h"
+#include "engine/main_window.h"
+#include "platform/codepage.h"
+#include "ui/client_ui.h"
+#include "ui/engine_desktop.h"
+#include "ui/frame_wnd.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ int main(int argc, char** argv) {
     WriteConfig(dir / "config", host);
 
     // The browser's own start-up, up to its frame.
-    InitCef();
+    InitCef(BrowserDesktopActions());
     CPaintManagerUI::SetInstance(argc, argv);
     LoadSkinResource(103);
     PrepareDirectories();

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "bench_support.h"
-#include "codepage.h"
-#include "download_file.h"
+#include "bench/bench_support.h"
+#include "platform/codepage.h"
+#include "updater/download_file.h"
 
 namespace {
 

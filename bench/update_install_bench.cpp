@@ -10,11 +10,11 @@
 #include <fstream>
 #include <random>
 
-#include "bench_support.h"
-#include "codepage.h"
-#include "installer.h"
-#include "package_verifier.h"
-#include "unzip_package.h"
+#include "bench/bench_support.h"
+#include "platform/codepage.h"
+#include "updater/installer.h"
+#include "updater/package_verifier.h"
+#include "updater/unzip_package.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cef_browser.h"
+#include "engine/cef_browser.h"
 
 #include <QCoreApplication>
 #include <QLayout>
@@ -9,13 +9,13 @@
 #include <QWebEngineSettings>
 #include <set>
 
-#include "browser_page.h"
-#include "browser_view.h"
-#include "cef_client_handler.h"
-#include "cef_menu_model.h"
-#include "engine_context.h"
-#include "load_error.h"
-#include "window_messages.h"
+#include "dui/core/window_messages.h"
+#include "engine/cef_client_handler.h"
+#include "engine/cef_menu_model.h"
+#include "engine/internal/browser_page.h"
+#include "engine/internal/browser_view.h"
+#include "engine/internal/engine_context.h"
+#include "engine/internal/load_error.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine_messages.h"
+#include "engine/engine_messages.h"
 
 class BrowserPage;
 class BrowserView;

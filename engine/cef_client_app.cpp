@@ -1,7 +1,7 @@
-#include "cef_client_app.h"
+#include "engine/cef_client_app.h"
 
-#include "my_v8_accessor.h"
-#include "script_bridge.h"
+#include "engine/my_v8_accessor.h"
+#include "engine/script_bridge.h"
 
 const char16_t kAppExtensionCode[] =
     u"var app;if (!app)  app = {};(function() {  app.jsInvokeCPlusPlus = function(v1, v2) {    "

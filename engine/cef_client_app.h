@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "cef_command_line.h"
-#include "cef_v8.h"
-#include "cef_v8_handler_ex.h"
+#include "engine/cef_command_line.h"
+#include "engine/cef_v8.h"
+#include "engine/cef_v8_handler_ex.h"
 
 // The extension registered as "v8/app", verbatim.
 extern const char16_t kAppExtensionCode[];

@@ -1,21 +1,18 @@
-#include "cef_client_handler.h"
+#include "engine/cef_client_handler.h"
 
 #include <QString>
 
-#include "cef_browser.h"
-#include "clipboard.h"
-#include "diag.h"
-#include "load_error.h"
-#include "shell_open.h"
-#include "window_api.h"
+#include "dui/core/window_api.h"
+#include "engine/cef_browser.h"
+#include "engine/internal/engine_context.h"
+#include "engine/internal/load_error.h"
+#include "platform/diag.h"
 
 namespace {
 
 std::string Utf8(const CefString& text) { return QString::fromStdU16String(text).toStdString(); }
 
 }  // namespace
-
-void CCefClientHandler::OpenWithDesktop(const CefString& url) { ShellOpen(url); }
 
 CCefClientHandler::CCefClientHandler(ExternalOpener openExternally)
     : openExternally_(std::move(openExternally)) {}
@@ -86,7 +83,11 @@ void CCefClientHandler::OnLoadError(CefBrowser& browser, int errorCode, const Ce
         case LoadErrorAction::Ignore:
             return;
         case LoadErrorAction::OpenExternally:
-            openExternally_(failedUrl);
+            if (openExternally_) {
+                openExternally_(failedUrl);
+            } else if (Engine().desktop.openExternally) {
+                Engine().desktop.openExternally(failedUrl);
+            }
             return;
         case LoadErrorAction::ShowErrorPage:
             browser.LoadString(ErrorPageHtml(failedUrl, errorText, errorCode), failedUrl);
@@ -107,7 +108,7 @@ bool CCefClientHandler::OnContextMenuCommand(CefBrowser& browser,
             return false;
         case MENU_ID_COPY_LINK_ADDRESS:
             // An empty link leaves the clipboard empty.
-            SetClipboardText(params.unfilteredLinkUrl);
+            if (Engine().desktop.copyText) Engine().desktop.copyText(params.unfilteredLinkUrl);
             return false;
         case MENU_ID_SHOW_DEVTOOLS:
             ShowDevTools(browser);

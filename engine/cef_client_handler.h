@@ -6,19 +6,19 @@
 #include <functional>
 #include <memory>
 
-#include "cef_menu_model.h"
-#include "engine_messages.h"
-#include "win_types.h"
+#include "dui/core/win_types.h"
+#include "engine/cef_menu_model.h"
+#include "engine/engine_messages.h"
 
 class CefBrowser;
 
 class CCefClientHandler : public std::enable_shared_from_this<CCefClientHandler> {
 public:
-    // Hands an address the engine cannot load to the desktop's opener.
+    // Hands an address the engine cannot load on; without one, the program's DesktopActions
+    // (given to InitCef) open it.
     using ExternalOpener = std::function<void(const CefString& url)>;
-    static void OpenWithDesktop(const CefString& url);
 
-    explicit CCefClientHandler(ExternalOpener openExternally = &CCefClientHandler::OpenWithDesktop);
+    explicit CCefClientHandler(ExternalOpener openExternally = nullptr);
 
     // The window that receives the messages; without one (developer tools) nothing is posted.
     void SetNotificationWindow(HWND window) { notificationWindow_ = window; }

@@ -1,4 +1,4 @@
-#include "cef_command_line.h"
+#include "engine/cef_command_line.h"
 
 void CefCommandLine::AppendSwitch(const std::u16string& name) { switches_.emplace_back(name, u""); }
 

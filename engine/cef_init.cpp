@@ -1,14 +1,14 @@
-#include "cef_init.h"
+#include "engine/cef_init.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
 #include <cstring>
 
-#include "cef_browser.h"
-#include "codepage.h"
-#include "diag.h"
-#include "engine_context.h"
-#include "folders.h"
+#include "engine/cef_browser.h"
+#include "engine/internal/engine_context.h"
+#include "platform/codepage.h"
+#include "platform/diag.h"
+#include "platform/folders.h"
 
 namespace QtWebEngineCore {
 // Exported by the engine's library for its own helper program, which this program replaces.
@@ -37,10 +37,11 @@ int CefExecuteProcess(int argc, char** argv) {
     return -1;
 }
 
-void InitCef(ScriptMessageBox showMessage) {
+void InitCef(DesktopActions desktop) {
     DiagPrint("InitCef\n");
     EngineContext& engine = Engine();
-    engine.app = std::make_shared<CCefClientApp>(std::move(showMessage));
+    engine.app = std::make_shared<CCefClientApp>(desktop.showMessage);
+    engine.desktop = std::move(desktop);
     engine.settings = ProgramCefSettings(AppDataFolder());
 
     CefCommandLine commandLine;

@@ -1,6 +1,6 @@
-#include "cef_menu_model.h"
+#include "engine/cef_menu_model.h"
 
-#include "engine_messages.h"
+#include "engine/engine_messages.h"
 
 void CefMenuModel::Clear() { items_.clear(); }
 

@@ -1,4 +1,4 @@
-#include "cef_settings.h"
+#include "engine/cef_settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The engine settings the program chooses, and how they become the engine's switches.
 #include <string>
 
-#include "cef_command_line.h"
+#include "engine/cef_command_line.h"
 
 constexpr int LOGSEVERITY_ERROR = 4;
 

@@ -1,4 +1,4 @@
-#include "cef_v8.h"
+#include "engine/cef_v8.h"
 
 void CefV8Context::SetGlobalValue(const std::u16string& name, CefV8Value value) {
     globals_.push_back(Global{name, std::move(value), -1, {}});

@@ -1,12 +1,6 @@
-#include "cef_v8_handler_ex.h"
+#include "engine/cef_v8_handler_ex.h"
 
-#include "format.h"
-#include "message_box.h"
-#include "window_api.h"
-
-void ShowScriptMessageBox(const std::u16string& text, const std::u16string& caption) {
-    MessageBox(GetForegroundWindow(), text, caption, MB_OK);
-}
+#include "platform/format.h"
 
 CCEFV8HandlerEx::CCEFV8HandlerEx(ScriptMessageBox showMessage)
     : showMessage_(std::move(showMessage)) {}

@@ -3,14 +3,11 @@
 #include <functional>
 #include <string>
 
-#include "cef_v8.h"
+#include "engine/cef_v8.h"
 
 // Shows text with a caption and one OK button; returns when the user has closed it.
 using ScriptMessageBox =
     std::function<void(const std::u16string& text, const std::u16string& caption)>;
-
-// A modal message box owned by the foreground window.
-void ShowScriptMessageBox(const std::u16string& text, const std::u16string& caption);
 
 class CCEFV8HandlerEx : public CefV8Handler {
 public:

@@ -1,11 +1,11 @@
-#include "cef_webkit_ui.h"
+#include "engine/cef_webkit_ui.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "cef_browser.h"
-#include "cef_client_handler.h"
-#include "main_window.h"
+#include "engine/cef_browser.h"
+#include "engine/cef_client_handler.h"
+#include "engine/main_window.h"
 
 CCefWebkitUI::CCefWebkitUI(HWND hWnd, const std::u16string& url, int left, int top, int right,
                            int bottom)

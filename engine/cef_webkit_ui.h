@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "native_host_ui.h"
+#include "dui/controls/native_host_ui.h"
 
 class CefBrowser;
 class CCefClientHandler;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "win_types.h"
-#include "window_messages.h"
+#include "dui/core/win_types.h"
+#include "dui/core/window_messages.h"
 
 // The engine's text type as it travels inside window messages.
 using CefString = std::u16string;

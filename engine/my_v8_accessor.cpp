@@ -1,4 +1,4 @@
-#include "my_v8_accessor.h"
+#include "engine/my_v8_accessor.h"
 
 bool MyV8Accessor::Get(const std::u16string& name, CefV8Value& retval, std::u16string& exception) {
     if (name != u"myval") return false;

@@ -2,7 +2,7 @@
 // The accessor behind myobject.myval: one text per script context, empty at first.
 #include <string>
 
-#include "cef_v8.h"
+#include "engine/cef_v8.h"
 
 class MyV8Accessor : public CefV8Accessor {
 public:

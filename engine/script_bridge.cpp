@@ -1,4 +1,4 @@
-#include "script_bridge.h"
+#include "engine/script_bridge.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "cef_v8.h"
+#include "engine/cef_v8.h"
 
 // The message of a prompt that carries a bridge request (in its default text).
 extern const char16_t kBridgePromptTag[];

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "codepage.h"
-#include "ini_file.h"
+#include "platform/codepage.h"
+#include "platform/ini_file.h"
 
 namespace {
 

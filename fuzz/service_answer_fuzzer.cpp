@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "item_info.h"
-#include "link_conversion.h"
-#include "session_query.h"
+#include "service/item_info.h"
+#include "service/link_conversion.h"
+#include "service/session_query.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "zip_archive.h"
+#include "dui/resources/zip_archive.h"
 
 namespace {
 

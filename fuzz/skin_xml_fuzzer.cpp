@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "codepage.h"
-#include "container_ui.h"
-#include "control_ui.h"
-#include "dialog_builder.h"
-#include "paint_manager_ui.h"
+#include "dui/builder/dialog_builder.h"
+#include "dui/controls/container_ui.h"
+#include "dui/controls/control_ui.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "platform/codepage.h"
 
 namespace {
 

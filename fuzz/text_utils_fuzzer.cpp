@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "codepage.h"
-#include "json_reader.h"
-#include "text_utils.h"
+#include "platform/codepage.h"
+#include "service/json_reader.h"
+#include "service/text_utils.h"
 
 namespace {
 

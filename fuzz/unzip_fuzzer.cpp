@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "codepage.h"
-#include "unzip_package.h"
-#include "zip_reader.h"
+#include "platform/codepage.h"
+#include "updater/unzip_package.h"
+#include "updater/zip_reader.h"
 
 namespace {
 

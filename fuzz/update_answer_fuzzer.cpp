@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "update_check.h"
+#include "updater/update_check.h"
 
 namespace {
 

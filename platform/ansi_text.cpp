@@ -1,6 +1,6 @@
-#include "ansi_text.h"
+#include "platform/ansi_text.h"
 
-#include "codepage.h"
+#include "platform/codepage.h"
 
 namespace {
 

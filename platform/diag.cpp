@@ -1,10 +1,10 @@
-#include "diag.h"
+#include "platform/diag.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
-#include "codepage.h"
+#include "platform/codepage.h"
 
 void OutputDebugString(std::u16string_view text) {
     std::string line = WideToMultiByte(CodePage::Ansi, text);

@@ -1,4 +1,4 @@
-#include "files.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "codepage.h"
+#include "platform/codepage.h"
 
 bool PathExists(std::u16string_view path) {
     struct stat st;

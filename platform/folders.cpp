@@ -1,10 +1,10 @@
-#include "folders.h"
+#include "platform/folders.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "codepage.h"
+#include "platform/codepage.h"
 
 namespace {
 

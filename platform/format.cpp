@@ -1,8 +1,8 @@
-#include "format.h"
+#include "platform/format.h"
 
 #include <cstdio>
 
-#include "codepage.h"
+#include "platform/codepage.h"
 
 long long FormatArg::AsSigned() const {
     switch (kind_) {

@@ -1,11 +1,11 @@
-#include "ini_file.h"
+#include "platform/ini_file.h"
 
 #include <mutex>
 #include <optional>
 #include <vector>
 
-#include "codepage.h"
-#include "files.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
 
 namespace {
 

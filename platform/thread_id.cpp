@@ -1,4 +1,4 @@
-#include "thread_id.h"
+#include "platform/thread_id.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -8,6 +8,7 @@ packages=(
   libcurl4-openssl-dev rapidjson-dev libminizip-dev zlib1g-dev libssl-dev
   libcpp-httplib-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk zip unzip curl openssl iproute2 util-linux imagemagick locales
+  python3
 )
 
 missing=()

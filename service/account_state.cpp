@@ -1,4 +1,4 @@
-#include "account_state.h"
+#include "service/account_state.h"
 
 #include <mutex>
 #include <optional>

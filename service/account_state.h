@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "guarded_text.h"
+#include "service/guarded_text.h"
 
 // What a successful session query returns.
 struct SessionInfo {

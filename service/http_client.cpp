@@ -1,14 +1,14 @@
-#include "http_client.h"
+#include "service/http_client.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 #include <mutex>
 
-#include "diag.h"
-#include "files.h"
-#include "request_trace.h"
-#include "text_utils.h"
+#include "platform/diag.h"
+#include "platform/files.h"
+#include "service/request_trace.h"
+#include "service/text_utils.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "item_info.h"
+#include "service/item_info.h"
 
-#include "account_state.h"
-#include "api_request.h"
-#include "json_reader.h"
-#include "text_utils.h"
+#include "service/account_state.h"
+#include "service/internal/api_request.h"
+#include "service/json_reader.h"
+#include "service/text_utils.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "api_status.h"
+#include "service/api_status.h"
 
 // Filled field by field: a field whose member is missing or of another type keeps its value.
 struct ItemInfo {

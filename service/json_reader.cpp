@@ -1,4 +1,4 @@
-#include "json_reader.h"
+#include "service/json_reader.h"
 
 #include <locale.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "text_utils.h"
+#include "service/text_utils.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "link_conversion.h"
+#include "service/link_conversion.h"
 
 #include <charconv>
 #include <limits>
 #include <regex>
 
-#include "account_state.h"
-#include "api_request.h"
-#include "diag.h"
-#include "json_reader.h"
-#include "session_query.h"
-#include "text_utils.h"
+#include "platform/diag.h"
+#include "service/account_state.h"
+#include "service/internal/api_request.h"
+#include "service/json_reader.h"
+#include "service/session_query.h"
+#include "service/text_utils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "api_status.h"
+#include "service/api_status.h"
 
 // Written only by a successful conversion; every other outcome leaves it as it was.
 struct PrivilegeResult {

@@ -1,7 +1,7 @@
-#include "logger.h"
+#include "service/logger.h"
 
-#include "files.h"
-#include "text_utils.h"
+#include "platform/files.h"
+#include "service/text_utils.h"
 
 CLogger* g_pLogger = nullptr;
 

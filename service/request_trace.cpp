@@ -1,10 +1,10 @@
-#include "request_trace.h"
+#include "service/request_trace.h"
 
 #include <mutex>
 
-#include "files.h"
-#include "text_utils.h"
-#include "thread_id.h"
+#include "platform/files.h"
+#include "platform/thread_id.h"
+#include "service/text_utils.h"
 
 namespace {
 

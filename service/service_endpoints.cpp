@@ -1,4 +1,4 @@
-#include "service_endpoints.h"
+#include "service/service_endpoints.h"
 
 #include <mutex>
 

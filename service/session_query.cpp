@@ -1,11 +1,11 @@
-#include "session_query.h"
+#include "service/session_query.h"
 
-#include "account_state.h"
-#include "api_request.h"
-#include "diag.h"
-#include "json_reader.h"
-#include "service_endpoints.h"
-#include "text_utils.h"
+#include "platform/diag.h"
+#include "service/account_state.h"
+#include "service/internal/api_request.h"
+#include "service/json_reader.h"
+#include "service/service_endpoints.h"
+#include "service/text_utils.h"
 
 ApiStatus QuerySession(std::u16string& sessionKey, std::u16string& taobaoUserId,
                        std::u16string& taobaoUserNick, std::u16string& sessionExpireTime,

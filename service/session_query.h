@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "api_status.h"
-#include "clock.h"
+#include "platform/clock.h"
+#include "service/api_status.h"
 
 // Asks the session server for the service user's session. The out values are written
 // only on success (code 0).

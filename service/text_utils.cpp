@@ -1,10 +1,10 @@
-#include "text_utils.h"
+#include "service/text_utils.h"
 
 #include <openssl/evp.h>
 
 #include <regex>
 
-#include "clock.h"
+#include "platform/clock.h"
 
 namespace {
 

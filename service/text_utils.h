@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "ansi_text.h"
-#include "format.h"
+#include "platform/ansi_text.h"
+#include "platform/format.h"
 
 // The longest text FormatText returns: a buffer of 40,960 units with its terminator.
 constexpr std::size_t kFormatTextMax = 40959;

@@ -1,4 +1,4 @@
-#include "affiliate_routes.h"
+#include "tools/affiliate_routes.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -10,10 +10,10 @@
 #include <optional>
 #include <regex>
 
-#include "codepage.h"
-#include "inner_images.h"
-#include "sample_catalogue.h"
-#include "text_utils.h"
+#include "platform/codepage.h"
+#include "service/text_utils.h"
+#include "tools/inner_images.h"
+#include "tools/sample_catalogue.h"
 
 namespace {
 

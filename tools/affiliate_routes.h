@@ -9,6 +9,6 @@
 // "ul.tb-meta" block), GET /coupon (where the converted links lead).
 // Control: POST /_control/expire-session makes the current session key invalid until the
 // session is queried again.
-#include "route_table.h"
+#include "tools/route_table.h"
 
 void RegisterAffiliateRoutes(RouteTable& routes);

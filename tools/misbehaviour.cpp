@@ -1,4 +1,4 @@
-#include "misbehaviour.h"
+#include "tools/misbehaviour.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "package_signing.h"
+#include "tools/package_signing.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "update_signing_test_key.h"
+#include "tools/update_signing_test_key.h"
 
 namespace {
 

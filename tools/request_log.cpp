@@ -1,4 +1,4 @@
-#include "request_log.h"
+#include "tools/request_log.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "misbehaviour.h"
-#include "request_log.h"
+#include "tools/misbehaviour.h"
+#include "tools/request_log.h"
 
 class RouteTable {
 public:

@@ -1,4 +1,4 @@
-#include "sample_catalogue.h"
+#include "tools/sample_catalogue.h"
 
 const std::vector<SampleItem>& SampleItems() {
     static const std::vector<SampleItem> kItems = {

@@ -1,8 +1,8 @@
-#include "stand_in.h"
+#include "tools/stand_in.h"
 
-#include "affiliate_routes.h"
-#include "route_table.h"
-#include "update_routes.h"
+#include "tools/affiliate_routes.h"
+#include "tools/route_table.h"
+#include "tools/update_routes.h"
 
 StandIn::StandIn() {
     server_.set_logger(RequestLog::Print);

@@ -3,8 +3,8 @@
 // group, the test controls and the request log.
 #include <httplib.h>
 
-#include "misbehaviour.h"
-#include "request_log.h"
+#include "tools/misbehaviour.h"
+#include "tools/request_log.h"
 
 class StandIn {
 public:

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "stand_in.h"
+#include "tools/stand_in.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "update_routes.h"
+#include "tools/update_routes.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "package_signing.h"
+#include "tools/package_signing.h"
 
 const char kNewestVersion[] = "1.01";
 

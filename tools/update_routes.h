@@ -29,7 +29,7 @@
 //   path=/pellora-explorer redirect=/pellora-explorer         a redirect loop
 //   path=/pellora-explorer/packages/pellora-update.zip status=404
 //   path=/pellora-explorer redirect=/pellora-explorer/answer/cut   another answer shape
-#include "route_table.h"
+#include "tools/route_table.h"
 
 // The newest version the stand-in knows.
 extern const char kNewestVersion[];

@@ -1,6 +1,6 @@
-#include "address_input.h"
+#include "ui/address_input.h"
 
-#include "text_utils.h"
+#include "service/text_utils.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "browser_settings.h"
-#include "container_ui.h"
-#include "engine_messages.h"
-#include "item_page_requests.h"
-#include "item_page_view.h"
-#include "tab_info.h"
+#include "dui/controls/container_ui.h"
+#include "engine/engine_messages.h"
+#include "ui/browser_settings.h"
+#include "ui/item_page_requests.h"
+#include "ui/item_page_view.h"
+#include "ui/tab_info.h"
 
 class CPaintManagerUI;
 class CEditUI;

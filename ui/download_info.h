@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "http_client.h"
+#include "service/http_client.h"
 
 struct DownloadInfo {
     enum State { kStarted = 0, kReceiving = 1, kFinished = 2, kFailed = 3 };

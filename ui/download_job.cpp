@@ -1,13 +1,13 @@
-#include "download_job.h"
+#include "ui/download_job.h"
 
 #include <unistd.h>
 
 #include <atomic>
 #include <thread>
 
-#include "clock.h"
-#include "files.h"
-#include "format.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/format.h"
 
 namespace {
 

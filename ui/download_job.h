@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "download_info.h"
+#include "ui/download_info.h"
 
 // Starts a run of the record from zero; false (and nothing happens) while a run is still going.
 bool StartDownload(const std::shared_ptr<DownloadInfo>& record);

@@ -1,8 +1,8 @@
-#include "download_texts.h"
+#include "ui/download_texts.h"
 
-#include "download_info.h"
-#include "format.h"
-#include "text_utils.h"
+#include "platform/format.h"
+#include "service/text_utils.h"
+#include "ui/download_info.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "download_wnd.h"
+#include "ui/download_wnd.h"
 
-#include "clock.h"
-#include "download_job.h"
-#include "download_texts.h"
-#include "format.h"
-#include "list_text_element_ui.h"
-#include "list_ui.h"
-#include "shell_open.h"
-#include "window_api.h"
+#include "dui/controls/list_text_element_ui.h"
+#include "dui/controls/list_ui.h"
+#include "dui/core/window_api.h"
+#include "dui/desktop/shell_open.h"
+#include "platform/clock.h"
+#include "platform/format.h"
+#include "ui/download_job.h"
+#include "ui/download_texts.h"
 
 CDownloadWnd* g_pDownloadWnd = nullptr;
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "download_info.h"
-#include "message_box.h"
-#include "save_file_dialog.h"
-#include "shell_open.h"
-#include "window_impl_base.h"
+#include "dui/builder/window_impl_base.h"
+#include "dui/desktop/message_box.h"
+#include "dui/desktop/save_file_dialog.h"
+#include "dui/desktop/shell_open.h"
+#include "ui/download_info.h"
 
 class CListUI;
 class CListTextElementUI;

@@ -1,17 +1,17 @@
-#include "frame_wnd.h"
+#include "ui/frame_wnd.h"
 
 #include <thread>
 
-#include "account_state.h"
-#include "client_ui.h"
-#include "diag.h"
-#include "label_ui.h"
-#include "main_window.h"
-#include "session_query.h"
-#include "text_utils.h"
-#include "ui_messages.h"
-#include "updater_launch.h"
-#include "window_api.h"
+#include "dui/controls/label_ui.h"
+#include "dui/core/window_api.h"
+#include "engine/main_window.h"
+#include "platform/diag.h"
+#include "service/account_state.h"
+#include "service/session_query.h"
+#include "service/text_utils.h"
+#include "ui/client_ui.h"
+#include "ui/internal/updater_launch.h"
+#include "ui/ui_messages.h"
 
 CClientUI* g_pClientUI = nullptr;
 

@@ -5,9 +5,9 @@
 // close request while a tab is open is refused, and Esc never closes it. UI thread only.
 #include <string>
 
-#include "browser_settings.h"
-#include "download_wnd.h"
-#include "window_impl_base.h"
+#include "dui/builder/window_impl_base.h"
+#include "ui/browser_settings.h"
+#include "ui/download_wnd.h"
 
 class CClientUI;
 class CControlUI;

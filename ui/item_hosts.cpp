@@ -1,6 +1,6 @@
-#include "item_hosts.h"
+#include "ui/item_hosts.h"
 
-#include "text_utils.h"
+#include "service/text_utils.h"
 
 bool IsItemPageUrl(const std::u16string& url) {
     const std::u16string host = GetHost(url);

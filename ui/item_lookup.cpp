@@ -1,8 +1,8 @@
-#include "item_lookup.h"
+#include "ui/item_lookup.h"
 
-#include "item_info.h"
-#include "item_page_script.h"
-#include "link_conversion.h"
+#include "service/item_info.h"
+#include "service/link_conversion.h"
+#include "ui/item_page_script.h"
 
 ItemPageScript LookUpItem(const ItemLookup& lookup) {
     ItemPageFacts facts;

@@ -1,6 +1,6 @@
 #pragma once
 // Window messages of the item pages.
-#include "window_messages.h"
+#include "dui/core/window_messages.h"
 
 // wParam 0, lParam ItemPageScript* (item_lookup.h), owned by the receiver: a lookup's answer,
 // posted by its worker thread.

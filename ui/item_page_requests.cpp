@@ -1,8 +1,8 @@
-#include "item_page_requests.h"
+#include "ui/item_page_requests.h"
 
 #include <utility>
 
-#include "item_page_script.h"
+#include "ui/item_page_script.h"
 
 CItemPageRequests::CItemPageRequests(IItemPageView& view, ItemLookupStarter start,
                                      std::u16string imageBase)

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "item_lookup.h"
-#include "item_page_view.h"
+#include "ui/item_lookup.h"
+#include "ui/item_page_view.h"
 
 // Starts the lookup away from the UI thread; its answer must come back through
 // CItemPageRequests::Finish on the UI thread, exactly once.

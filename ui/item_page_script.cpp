@@ -1,9 +1,9 @@
-#include "item_page_script.h"
+#include "ui/item_page_script.h"
 
 #include <cstdlib>
 
-#include "script_text.h"
-#include "text_utils.h"
+#include "service/text_utils.h"
+#include "ui/script_text.h"
 
 namespace {
 

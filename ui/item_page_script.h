@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "api_status.h"
-#include "link_conversion.h"
+#include "service/api_status.h"
+#include "service/link_conversion.h"
 
 // What the service said about one item: the conversion with its rate, and the final price
 // (0 when the item lookup failed).

@@ -1,4 +1,4 @@
-#include "script_text.h"
+#include "ui/script_text.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "tab_ui.h"
+#include "ui/tab_ui.h"
 
 #include <algorithm>
 
-#include "button_ui.h"
-#include "option_ui.h"
-#include "ring_ui.h"
+#include "dui/controls/button_ui.h"
+#include "dui/controls/option_ui.h"
+#include "dui/controls/ring_ui.h"
 
 namespace {
 constexpr size_t kMaxCaption = 64;

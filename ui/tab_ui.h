@@ -5,7 +5,7 @@
 // UI thread only.
 #include <string>
 
-#include "container_ui.h"
+#include "dui/controls/container_ui.h"
 
 class COptionUI;
 class CButtonUI;

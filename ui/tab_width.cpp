@@ -1,4 +1,4 @@
-#include "tab_width.h"
+#include "ui/tab_width.h"
 
 namespace {
 constexpr int kDefaultWidth = 180;

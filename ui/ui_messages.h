@@ -1,6 +1,6 @@
 #pragma once
 // Messages of the browser window's own, beside the engine's.
-#include "window_messages.h"
+#include "dui/core/window_messages.h"
 
 // To the frame, wParam and lParam 0: the current tab or its title changed.
 constexpr unsigned WM_UPDATE_TITLE = WM_USER + 200;

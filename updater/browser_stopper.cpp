@@ -1,4 +1,4 @@
-#include "browser_stopper.h"
+#include "updater/browser_stopper.h"
 
 #include <dirent.h>
 #include <signal.h>

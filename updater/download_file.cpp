@@ -1,14 +1,14 @@
-#include "download_file.h"
+#include "updater/download_file.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "codepage.h"
-#include "files.h"
-#include "http_client.h"
-#include "internet_request.h"
-#include "text_convert.h"
-#include "wininet.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "updater/http_client.h"
+#include "updater/internal/internet_request.h"
+#include "updater/internal/wininet.h"
+#include "updater/text_convert.h"
 
 namespace {
 

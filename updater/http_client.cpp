@@ -1,12 +1,12 @@
-#include "http_client.h"
+#include "updater/http_client.h"
 
 #include <regex>
 #include <vector>
 
-#include "diag.h"
-#include "internet_request.h"
-#include "text_convert.h"
-#include "wininet.h"
+#include "platform/diag.h"
+#include "updater/internal/internet_request.h"
+#include "updater/internal/wininet.h"
+#include "updater/text_convert.h"
 
 const char16_t kUserAgent[] =
     u"Mozilla/5.0 (Windows NT 6.3; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "

@@ -1,4 +1,4 @@
-#include "installer.h"
+#include "updater/installer.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "clock.h"
-#include "codepage.h"
-#include "download_file.h"
-#include "files.h"
-#include "package_verifier.h"
-#include "text_convert.h"
-#include "unzip_package.h"
-#include "zip_reader.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "updater/download_file.h"
+#include "updater/package_verifier.h"
+#include "updater/text_convert.h"
+#include "updater/unzip_package.h"
+#include "updater/zip_reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "update_view.h"
+#include "updater/update_view.h"
 
 // What installing does outside the updater's own files, and what it trusts; the program
 // passes the real ones.

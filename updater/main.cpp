@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "paint_manager_ui.h"
-#include "update_wnd.h"
-#include "updater_skin.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "updater/window/update_wnd.h"
+#include "updater/window/updater_skin.h"
 
 int main(int argc, char** argv) {
     CPaintManagerUI::SetInstance(argc, argv);

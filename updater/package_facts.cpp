@@ -1,4 +1,4 @@
-#include "package_facts.h"
+#include "updater/package_facts.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "package_verifier.h"
+#include "updater/package_verifier.h"
 
 #include <openssl/evp.h>
 
@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "mapped_file.h"
-#include "text_convert.h"
+#include "updater/internal/mapped_file.h"
+#include "updater/text_convert.h"
 
 namespace {
 

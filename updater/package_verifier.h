@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "package_facts.h"
+#include "updater/package_facts.h"
 
 // Whether there is anything to check: a fact the answer gave, or a key that requires a
 // signature. `publicKey` is the Base64 of the raw 32-byte key; empty when the build has none,

@@ -1,13 +1,13 @@
-#include "process_launch.h"
+#include "updater/process_launch.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
 
 #include <vector>
 
-#include "codepage.h"
-#include "files.h"
-#include "text_convert.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "updater/text_convert.h"
 
 extern char** environ;
 

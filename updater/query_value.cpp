@@ -1,4 +1,4 @@
-#include "query_value.h"
+#include "updater/query_value.h"
 
 std::u16string GetQueryValue(std::u16string_view text, std::u16string_view key) {
     const std::u16string needle = std::u16string(key) + u"=";

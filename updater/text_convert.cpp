@@ -1,5 +1,5 @@
-#include "text_convert.h"
+#include "updater/text_convert.h"
 
-#include "diag.h"
+#include "platform/diag.h"
 
 void PrintDiag(std::u16string_view text) { DiagPrint("%s", WideToAnsi(text).c_str()); }

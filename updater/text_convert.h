@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "ansi_text.h"
-#include "format.h"
+#include "platform/ansi_text.h"
+#include "platform/format.h"
 
 // The longest text FormatW returns: a buffer of 4096 units with its terminator.
 constexpr std::size_t kFormatWMax = 4095;

@@ -1,7 +1,7 @@
-#include "unzip_package.h"
+#include "updater/unzip_package.h"
 
-#include "text_convert.h"
-#include "zip_reader.h"
+#include "updater/text_convert.h"
+#include "updater/zip_reader.h"
 
 int UnZip(std::u16string_view archivePath, std::u16string_view targetDir,
           std::u16string_view password, UpdateSession& session, IUpdateView& view) {

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "update_view.h"
+#include "updater/update_view.h"
 
 // Unpacks the archive below the target directory and appends one entry per unpacked item
 // to the session. Returns 0, kZipNotOpenable, or the zip code that stopped it; an inflate

@@ -1,11 +1,11 @@
-#include "update_check.h"
+#include "updater/update_check.h"
 
 #include <rapidjson/document.h>
 
-#include "clock.h"
-#include "diag.h"
-#include "http_client.h"
-#include "text_convert.h"
+#include "platform/clock.h"
+#include "platform/diag.h"
+#include "updater/http_client.h"
+#include "updater/text_convert.h"
 
 namespace {
 

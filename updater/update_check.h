@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "update_view.h"
+#include "updater/update_view.h"
 
 // Asks the update server whether a version newer than the session's exists. True when
 // one does: its package URL is then the session's download URL. The outcome is shown in

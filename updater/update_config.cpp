@@ -1,6 +1,6 @@
-#include "update_config.h"
+#include "updater/update_config.h"
 
-#include "ini_file.h"
+#include "platform/ini_file.h"
 
 const char16_t kDefaultUpdateServer[] = u"update.brisvanel.com";
 

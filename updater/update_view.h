@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "package_facts.h"
+#include "updater/package_facts.h"
 
 // One archive item as unpacked.
 struct UnzipEntry {

@@ -1,4 +1,4 @@
-#include "zip_reader.h"
+#include "updater/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "codepage.h"
-#include "files.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -10,22 +10,22 @@
 #include <cstdio>
 #include <functional>
 
-#include "button_ui.h"
-#include "container_ui.h"
-#include "dialog_builder.h"
-#include "edit_ui.h"
-#include "label_ui.h"
-#include "list_text_element_ui.h"
-#include "list_ui.h"
-#include "native_host_ui.h"
-#include "option_ui.h"
-#include "paint_manager_ui.h"
-#include "progress_ui.h"
-#include "resource_manager.h"
-#include "resources.h"
-#include "rich_edit_ui.h"
-#include "ring_ui.h"
-#include "window_impl_base.h"
+#include "dui/builder/dialog_builder.h"
+#include "dui/builder/window_impl_base.h"
+#include "dui/controls/button_ui.h"
+#include "dui/controls/container_ui.h"
+#include "dui/controls/edit_ui.h"
+#include "dui/controls/label_ui.h"
+#include "dui/controls/list_text_element_ui.h"
+#include "dui/controls/list_ui.h"
+#include "dui/controls/native_host_ui.h"
+#include "dui/controls/option_ui.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "dui/controls/progress_ui.h"
+#include "dui/controls/rich_edit_ui.h"
+#include "dui/controls/ring_ui.h"
+#include "dui/core/resources.h"
+#include "dui/resources/resource_manager.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "config.h"
+#include "app/config.h"
 
 #include <gtest/gtest.h>
 
-#include "../support/temp_dir.h"
-#include "codepage.h"
-#include "files.h"
-#include "ini_file.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

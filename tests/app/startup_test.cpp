@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <regex>
 #include <sstream>
 
-#include "../support/stand_in_process.h"
-#include "../support/temp_dir.h"
+#include "tests/support/stand_in_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "attribute_parse.h"
+#include "dui/controls/internal/attribute_parse.h"
 
 #include <gtest/gtest.h>
 

@@ -5,16 +5,16 @@
 #include <QScrollBar>
 #include <thread>
 
-#include "edit_ui.h"
-#include "label_ui.h"
-#include "list_text_element_ui.h"
-#include "list_ui.h"
-#include "progress_ui.h"
-#include "rich_edit_ui.h"
-#include "ring_ui.h"
-#include "skin_window.h"
-#include "test_app.h"
-#include "window_api.h"
+#include "dui/controls/edit_ui.h"
+#include "dui/controls/label_ui.h"
+#include "dui/controls/list_text_element_ui.h"
+#include "dui/controls/list_ui.h"
+#include "dui/controls/progress_ui.h"
+#include "dui/controls/rich_edit_ui.h"
+#include "dui/controls/ring_ui.h"
+#include "dui/core/window_api.h"
+#include "tests/dui/skin_window.h"
+#include "tests/dui/test_app.h"
 
 namespace {
 

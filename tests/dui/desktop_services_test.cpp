@@ -10,11 +10,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "clipboard.h"
-#include "message_box.h"
-#include "save_file_dialog.h"
-#include "shell_open.h"
-#include "test_app.h"
+#include "dui/desktop/clipboard.h"
+#include "dui/desktop/message_box.h"
+#include "dui/desktop/save_file_dialog.h"
+#include "dui/desktop/shell_open.h"
+#include "tests/dui/test_app.h"
 
 namespace {
 

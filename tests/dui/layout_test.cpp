@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "control_ui.h"
-#include "dialog_builder.h"
-#include "paint_manager_ui.h"
-#include "test_app.h"
+#include "dui/builder/dialog_builder.h"
+#include "dui/controls/control_ui.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "tests/dui/test_app.h"
 
 namespace {
 

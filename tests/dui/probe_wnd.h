@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "window_wnd.h"
+#include "dui/core/window_wnd.h"
 
 class ProbeWnd : public CWindowWnd {
 public:

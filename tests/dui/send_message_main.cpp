@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "window_api.h"
+#include "dui/core/window_api.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) return 2;

@@ -2,19 +2,20 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QWidget>
 
-#include "button_ui.h"
-#include "container_ui.h"
-#include "dialog_builder.h"
-#include "label_ui.h"
-#include "list_header_ui.h"
-#include "list_ui.h"
-#include "progress_ui.h"
-#include "resource_manager.h"
-#include "resources.h"
-#include "skin_window.h"
-#include "stderr_capture.h"
-#include "test_app.h"
+#include "dui/builder/dialog_builder.h"
+#include "dui/controls/button_ui.h"
+#include "dui/controls/container_ui.h"
+#include "dui/controls/label_ui.h"
+#include "dui/controls/list_header_ui.h"
+#include "dui/controls/list_ui.h"
+#include "dui/controls/progress_ui.h"
+#include "dui/core/resources.h"
+#include "dui/resources/resource_manager.h"
+#include "tests/dui/skin_window.h"
+#include "tests/dui/stderr_capture.h"
+#include "tests/dui/test_app.h"
 
 namespace {
 

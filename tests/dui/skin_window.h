@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "control_ui.h"
-#include "window_impl_base.h"
+#include "dui/builder/window_impl_base.h"
+#include "dui/controls/control_ui.h"
 
 struct SeenNotify {
     std::u16string type;

@@ -1,4 +1,4 @@
-#include "skin_window.h"
+#include "tests/dui/skin_window.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <QLineEdit>
 #include <cstdio>
 
-#include "container_ui.h"
-#include "dialog_builder.h"
-#include "native_host_ui.h"
-#include "option_ui.h"
-#include "stderr_capture.h"
-#include "test_app.h"
-#include "window_api.h"
+#include "dui/builder/dialog_builder.h"
+#include "dui/controls/container_ui.h"
+#include "dui/controls/native_host_ui.h"
+#include "dui/controls/option_ui.h"
+#include "dui/core/window_api.h"
+#include "tests/dui/stderr_capture.h"
+#include "tests/dui/test_app.h"
 
 namespace {
 

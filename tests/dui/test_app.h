@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <functional>
 
-#include "paint_manager_ui.h"
+#include "dui/controls/paint_manager_ui.h"
 
 inline void EnsureApplication() {
     static int argc = 1;

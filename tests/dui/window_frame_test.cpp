@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "container_ui.h"
-#include "native_host_ui.h"
-#include "skin_window.h"
-#include "test_app.h"
-#include "window_api.h"
+#include "dui/controls/container_ui.h"
+#include "dui/controls/native_host_ui.h"
+#include "dui/core/window_api.h"
+#include "tests/dui/skin_window.h"
+#include "tests/dui/test_app.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "probe_wnd.h"
-#include "test_app.h"
-#include "window_api.h"
+#include "dui/core/window_api.h"
+#include "tests/dui/probe_wnd.h"
+#include "tests/dui/test_app.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "zip_archive.h"
+#include "dui/resources/zip_archive.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "stderr_capture.h"
+#include "tests/dui/stderr_capture.h"
 
 namespace {
 

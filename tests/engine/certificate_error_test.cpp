@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine_page_helpers.h"
+#include "tests/engine/engine_page_helpers.h"
 
 namespace {
 

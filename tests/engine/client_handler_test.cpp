@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "cef_browser.h"
-#include "engine_context.h"
-#include "engine_page_helpers.h"
+#include "engine/cef_browser.h"
+#include "engine/internal/engine_context.h"
+#include "tests/engine/engine_page_helpers.h"
 
 namespace {
 

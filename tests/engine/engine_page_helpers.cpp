@@ -1,4 +1,4 @@
-#include "engine_page_helpers.h"
+#include "tests/engine/engine_page_helpers.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineView>

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "cef_browser.h"
-#include "cef_client_handler.h"
-#include "engine_test_support.h"
+#include "engine/cef_browser.h"
+#include "engine/cef_client_handler.h"
+#include "tests/engine/engine_test_support.h"
 
 // The script's result, once the page has answered (invalid when it did not in time).
 QVariant RunScript(CefBrowser& browser, const QString& script);

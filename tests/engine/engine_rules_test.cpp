@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "cef_client_app.h"
-#include "cef_menu_model.h"
-#include "cef_settings.h"
-#include "cef_v8_handler_ex.h"
-#include "engine_messages.h"
-#include "folders.h"
-#include "load_error.h"
-#include "my_v8_accessor.h"
-#include "script_bridge.h"
+#include "engine/cef_client_app.h"
+#include "engine/cef_menu_model.h"
+#include "engine/cef_settings.h"
+#include "engine/cef_v8_handler_ex.h"
+#include "engine/engine_messages.h"
+#include "engine/internal/load_error.h"
+#include "engine/my_v8_accessor.h"
+#include "engine/script_bridge.h"
+#include "platform/folders.h"
 
 using ::testing::ElementsAre;
 

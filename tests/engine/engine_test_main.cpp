@@ -1,3 +1,3 @@
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 int main(int argc, char** argv) { EngineTestMain(argc, argv); }

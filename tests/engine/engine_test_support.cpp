@@ -1,4 +1,4 @@
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,10 @@
 #include <chrono>
 #include <thread>
 
-#include "cef_init.h"
-#include "paint_manager_ui.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "dui/desktop/clipboard.h"
+#include "dui/desktop/shell_open.h"
+#include "engine/cef_init.h"
 
 namespace {
 
@@ -119,7 +121,11 @@ int EngineTestMain(int argc, char** argv, const std::function<void()>& prepare) 
     setenv("XDG_CONFIG_HOME", folder, 1);
     // Listing the tests at build time runs this program without the test environment.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    InitCef(&RecordMessageBox);
+    DesktopActions desktop;
+    desktop.showMessage = &RecordMessageBox;
+    desktop.copyText = &SetClipboardText;
+    desktop.openExternally = [](const std::u16string& url) { ShellOpen(url); };
+    InitCef(std::move(desktop));
     CPaintManagerUI::SetInstance(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (prepare) prepare();

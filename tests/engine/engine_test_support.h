@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_messages.h"
-#include "window_wnd.h"
+#include "dui/core/window_wnd.h"
+#include "engine/engine_messages.h"
 
 // The whole main of a test program that is also its own engine sub-process, as the browser
 // is: a sub-process runs only the engine; the program itself gets fresh engine storage, the

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine_page_helpers.h"
+#include "tests/engine/engine_page_helpers.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <QWidget>
 
-#include "cef_browser.h"
-#include "cef_webkit_ui.h"
-#include "container_ui.h"
-#include "engine_page_helpers.h"
-#include "window_impl_base.h"
+#include "dui/builder/window_impl_base.h"
+#include "dui/controls/container_ui.h"
+#include "engine/cef_browser.h"
+#include "engine/cef_webkit_ui.h"
+#include "tests/engine/engine_page_helpers.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "files.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "../support/temp_dir.h"
-#include "folders.h"
+#include "platform/folders.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

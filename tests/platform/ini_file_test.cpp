@@ -1,10 +1,10 @@
-#include "ini_file.h"
+#include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
 
-#include "../support/temp_dir.h"
-#include "codepage.h"
-#include "files.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

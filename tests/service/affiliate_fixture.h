@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "account_state.h"
-#include "codepage.h"
-#include "loopback.h"
-#include "service_endpoints.h"
-#include "affiliate_stand_in.h"
+#include "platform/codepage.h"
+#include "service/account_state.h"
+#include "service/service_endpoints.h"
+#include "tests/service/affiliate_stand_in.h"
+#include "tests/service/loopback.h"
 
 inline constexpr char16_t kTestPid[] = u"mm_1_2_3";
 

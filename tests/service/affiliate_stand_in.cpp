@@ -1,9 +1,9 @@
-#include "affiliate_stand_in.h"
+#include "tests/service/affiliate_stand_in.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include "service_endpoints.h"
+#include "service/service_endpoints.h"
 
 namespace {
 

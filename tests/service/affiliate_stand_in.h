@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "../support/stand_in_process.h"
+#include "tests/support/stand_in_process.h"
 
 struct ReceivedRequest {
     std::string method;

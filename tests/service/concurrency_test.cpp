@@ -3,10 +3,10 @@
 #include <atomic>
 #include <thread>
 
-#include "affiliate_fixture.h"
-#include "item_info.h"
-#include "link_conversion.h"
-#include "session_query.h"
+#include "service/item_info.h"
+#include "service/link_conversion.h"
+#include "service/session_query.h"
+#include "tests/service/affiliate_fixture.h"
 
 namespace {
 

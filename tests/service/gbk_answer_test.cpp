@@ -1,10 +1,10 @@
 // Answers holding Chinese characters whose GBK form ends in a backslash byte, read under a
 // GBK locale: every answer kind hands them on unchanged.
-#include "../support/gbk_locale.h"
-#include "affiliate_fixture.h"
-#include "item_info.h"
-#include "link_conversion.h"
-#include "session_query.h"
+#include "service/item_info.h"
+#include "service/link_conversion.h"
+#include "service/session_query.h"
+#include "tests/service/affiliate_fixture.h"
+#include "tests/support/gbk_locale.h"
 
 namespace {
 

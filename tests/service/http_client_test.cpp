@@ -1,4 +1,4 @@
-#include "http_client.h"
+#include "service/http_client.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -6,12 +6,12 @@
 #include <mutex>
 #include <thread>
 
-#include "../support/temp_dir.h"
-#include "codepage.h"
-#include "files.h"
-#include "loopback.h"
-#include "request_trace.h"
-#include "text_utils.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "service/request_trace.h"
+#include "service/text_utils.h"
+#include "tests/service/loopback.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "item_info.h"
+#include "service/item_info.h"
 
-#include "affiliate_fixture.h"
+#include "tests/service/affiliate_fixture.h"
 
 namespace {
 

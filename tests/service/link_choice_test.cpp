@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "codepage.h"
-#include "link_conversion.h"
+#include "platform/codepage.h"
+#include "service/link_conversion.h"
 
 namespace {
 

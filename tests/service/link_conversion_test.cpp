@@ -1,9 +1,9 @@
-#include "link_conversion.h"
+#include "service/link_conversion.h"
 
 #include <map>
 
-#include "affiliate_fixture.h"
-#include "session_query.h"
+#include "service/session_query.h"
+#include "tests/service/affiliate_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "logger.h"
+#include "service/logger.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "../support/temp_dir.h"
-#include "files.h"
-#include "text_utils.h"
+#include "platform/files.h"
+#include "service/text_utils.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

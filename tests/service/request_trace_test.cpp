@@ -1,13 +1,13 @@
-#include "request_trace.h"
+#include "service/request_trace.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "../support/temp_dir.h"
-#include "files.h"
-#include "text_utils.h"
-#include "thread_id.h"
+#include "platform/files.h"
+#include "platform/thread_id.h"
+#include "service/text_utils.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "session_query.h"
+#include "service/session_query.h"
 
-#include "affiliate_fixture.h"
+#include "tests/service/affiliate_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <httplib.h>
 
-#include "affiliate_fixture.h"
-#include "http_client.h"
+#include "service/http_client.h"
+#include "tests/service/affiliate_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "text_utils.h"
+#include "service/text_utils.h"
 
 #include <gtest/gtest.h>
 
-#include "codepage.h"
+#include "platform/codepage.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "codepage.h"
+#include "platform/codepage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stand_in_process.h"
+#include "tests/support/stand_in_process.h"
 
 #include <fcntl.h>
 #include <httplib.h>

@@ -1,9 +1,9 @@
-#include "address_input.h"
+#include "ui/address_input.h"
 
 #include <gtest/gtest.h>
 
-#include "item_hosts.h"
-#include "text_utils.h"
+#include "service/text_utils.h"
+#include "ui/item_hosts.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "browser_window_fixture.h"
+#include "tests/ui/browser_window_fixture.h"
 
 #include <algorithm>
 
-#include "edit_ui.h"
-#include "main_window.h"
-#include "window_api.h"
+#include "dui/controls/edit_ui.h"
+#include "dui/core/window_api.h"
+#include "engine/main_window.h"
 
 BrowserSettings BrowserWindowTest::Settings() const {
     BrowserSettings settings;

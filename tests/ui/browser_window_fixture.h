@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "cef_webkit_ui.h"
-#include "client_ui.h"
-#include "engine_test_support.h"
-#include "frame_wnd.h"
+#include "engine/cef_webkit_ui.h"
+#include "tests/engine/engine_test_support.h"
+#include "ui/client_ui.h"
+#include "ui/frame_wnd.h"
 
 class BrowserWindowTest : public ::testing::Test {
 protected:

@@ -1,4 +1,4 @@
-#include "download_job.h"
+#include "ui/download_job.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <functional>
 #include <thread>
 
-#include "../support/temp_dir.h"
-#include "download_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/download_server.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "download_server.h"
+#include "tests/ui/download_server.h"
 
 #include <chrono>
 

@@ -1,10 +1,10 @@
-#include "download_texts.h"
+#include "ui/download_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "download_info.h"
+#include "ui/download_info.h"
 
 namespace {
 

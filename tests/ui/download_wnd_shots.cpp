@@ -10,15 +10,15 @@
 #include <cstdio>
 #include <functional>
 
-#include "../support/temp_dir.h"
-#include "download_job.h"
-#include "download_server.h"
-#include "download_wnd.h"
-#include "list_text_element_ui.h"
-#include "list_ui.h"
-#include "paint_manager_ui.h"
-#include "resource_manager.h"
-#include "resources.h"
+#include "dui/controls/list_text_element_ui.h"
+#include "dui/controls/list_ui.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "dui/core/resources.h"
+#include "dui/resources/resource_manager.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/download_server.h"
+#include "ui/download_job.h"
+#include "ui/download_wnd.h"
 
 namespace {
 

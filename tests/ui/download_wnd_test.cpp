@@ -1,4 +1,4 @@
-#include "download_wnd.h"
+#include "ui/download_wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include <fstream>
 #include <thread>
 
-#include "../support/temp_dir.h"
-#include "download_server.h"
-#include "list_text_element_ui.h"
-#include "list_ui.h"
-#include "paint_manager_ui.h"
-#include "resource_manager.h"
-#include "resources.h"
-#include "window_api.h"
+#include "dui/controls/list_text_element_ui.h"
+#include "dui/controls/list_ui.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "dui/core/resources.h"
+#include "dui/core/window_api.h"
+#include "dui/resources/resource_manager.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/download_server.h"
 
 namespace {
 

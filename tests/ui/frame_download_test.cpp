@@ -7,14 +7,14 @@
 #include <fstream>
 #include <thread>
 
-#include "../support/temp_dir.h"
-#include "cef_webkit_ui.h"
-#include "client_ui.h"
-#include "download_server.h"
-#include "download_wnd.h"
-#include "frame_wnd.h"
-#include "list_text_element_ui.h"
-#include "list_ui.h"
+#include "dui/controls/list_text_element_ui.h"
+#include "dui/controls/list_ui.h"
+#include "engine/cef_webkit_ui.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/download_server.h"
+#include "ui/client_ui.h"
+#include "ui/download_wnd.h"
+#include "ui/frame_wnd.h"
 
 namespace {
 

@@ -10,14 +10,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "../support/temp_dir.h"
-#include "browser_window_fixture.h"
-#include "edit_ui.h"
-#include "engine_page_helpers.h"
-#include "logger.h"
-#include "modal_loop.h"
-#include "ui_messages.h"
-#include "window_api.h"
+#include "dui/controls/edit_ui.h"
+#include "dui/core/window_api.h"
+#include "service/logger.h"
+#include "tests/engine/engine_page_helpers.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/browser_window_fixture.h"
+#include "ui/ui_messages.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "item_lookup.h"
+#include "ui/item_lookup.h"
 
 #include <gtest/gtest.h>
 
-#include "../service/affiliate_fixture.h"
-#include "js_unescape.h"
-#include "script_text.h"
-#include "session_query.h"
+#include "service/session_query.h"
+#include "tests/service/affiliate_fixture.h"
+#include "tests/ui/js_unescape.h"
+#include "ui/script_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "item_page_fixture.h"
+#include "tests/ui/item_page_fixture.h"
 
 #include <rapidjson/document.h>
 
@@ -9,8 +9,8 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "cef_browser.h"
-#include "service_endpoints.h"
+#include "engine/cef_browser.h"
+#include "service/service_endpoints.h"
 
 namespace {
 

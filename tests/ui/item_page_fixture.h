@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/stand_in_process.h"
-#include "browser_window_fixture.h"
+#include "tests/support/stand_in_process.h"
+#include "tests/ui/browser_window_fixture.h"
 
 // One block of buttons in a page, as the page shows it.
 struct ButtonBlock {

@@ -1,10 +1,10 @@
-#include "item_page_requests.h"
+#include "ui/item_page_requests.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "codepage.h"
+#include "platform/codepage.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "item_page_script.h"
+#include "ui/item_page_script.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 
-#include "codepage.h"
-#include "js_unescape.h"
-#include "script_text.h"
+#include "platform/codepage.h"
+#include "tests/ui/js_unescape.h"
+#include "ui/script_text.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "cef_webkit_ui.h"
-#include "engine_messages.h"
-#include "item_page_fixture.h"
-#include "main_window.h"
-#include "window_api.h"
+#include "dui/core/window_api.h"
+#include "engine/cef_webkit_ui.h"
+#include "engine/engine_messages.h"
+#include "engine/main_window.h"
+#include "tests/ui/item_page_fixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The tab button: its three children, where they sit, its caption and what a click on each
 // part does.
-#include "browser_window_fixture.h"
-#include "button_ui.h"
-#include "option_ui.h"
-#include "ring_ui.h"
-#include "tab_ui.h"
+#include "dui/controls/button_ui.h"
+#include "dui/controls/option_ui.h"
+#include "dui/controls/ring_ui.h"
+#include "tests/ui/browser_window_fixture.h"
+#include "ui/tab_ui.h"
 
 namespace {
 

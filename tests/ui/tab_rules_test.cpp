@@ -1,14 +1,14 @@
 // The tab set as the engine and the user drive it: pop-ups, closing, titles, addresses,
 // loading state and the tab widths.
-#include "browser_window_fixture.h"
-#include "label_ui.h"
-#include "option_ui.h"
-#include "ring_ui.h"
-#include "tab_ui.h"
-#include "tab_width.h"
-#include "text_utils.h"
-#include "ui_messages.h"
-#include "window_api.h"
+#include "dui/controls/label_ui.h"
+#include "dui/controls/option_ui.h"
+#include "dui/controls/ring_ui.h"
+#include "dui/core/window_api.h"
+#include "service/text_utils.h"
+#include "tests/ui/browser_window_fixture.h"
+#include "ui/tab_ui.h"
+#include "ui/tab_width.h"
+#include "ui/ui_messages.h"
 
 namespace {
 

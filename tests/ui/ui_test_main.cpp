@@ -1,6 +1,6 @@
-#include "engine_test_support.h"
-#include "resource_manager.h"
-#include "service_endpoints.h"
+#include "dui/resources/resource_manager.h"
+#include "service/service_endpoints.h"
+#include "tests/engine/engine_test_support.h"
 
 int main(int argc, char** argv) {
     EngineTestMain(argc, argv, [] {

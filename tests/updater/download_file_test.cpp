@@ -1,4 +1,4 @@
-#include "download_file.h"
+#include "updater/download_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <sstream>
 #include <vector>
 
-#include "../support/temp_dir.h"
-#include "loopback_server.h"
-#include "test_files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/updater/loopback_server.h"
+#include "tests/updater/test_files.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "paint_manager_ui.h"
-#include "window_wnd.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "dui/core/window_wnd.h"
 
 namespace {
 

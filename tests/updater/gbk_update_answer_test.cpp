@@ -4,11 +4,11 @@
 
 #include <mutex>
 
-#include "../support/gbk_locale.h"
-#include "codepage.h"
-#include "loopback_server.h"
-#include "recording_view.h"
-#include "update_check.h"
+#include "platform/codepage.h"
+#include "tests/support/gbk_locale.h"
+#include "tests/updater/loopback_server.h"
+#include "tests/updater/recording_view.h"
+#include "updater/update_check.h"
 
 namespace {
 

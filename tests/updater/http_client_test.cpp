@@ -1,4 +1,4 @@
-#include "http_client.h"
+#include "updater/http_client.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "internet_request.h"
-#include "loopback_server.h"
-#include "test_files.h"
-#include "wininet.h"
+#include "tests/updater/loopback_server.h"
+#include "tests/updater/test_files.h"
+#include "updater/internal/internet_request.h"
+#include "updater/internal/wininet.h"
 
 namespace {
 

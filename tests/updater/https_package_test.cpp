@@ -6,13 +6,13 @@
 #include <fstream>
 #include <memory>
 
-#include "../support/temp_dir.h"
-#include "installer.h"
-#include "loopback_server.h"
-#include "recording_view.h"
-#include "test_certificate.h"
-#include "test_files.h"
-#include "zip_maker.h"
+#include "tests/support/temp_dir.h"
+#include "tests/updater/loopback_server.h"
+#include "tests/updater/recording_view.h"
+#include "tests/updater/test_certificate.h"
+#include "tests/updater/test_files.h"
+#include "tests/updater/zip_maker.h"
+#include "updater/installer.h"
 
 namespace {
 

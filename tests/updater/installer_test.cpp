@@ -1,4 +1,4 @@
-#include "installer.h"
+#include "updater/installer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <memory>
 #include <sstream>
 
-#include "../support/temp_dir.h"
-#include "loopback_server.h"
-#include "recording_view.h"
-#include "test_files.h"
-#include "zip_maker.h"
+#include "tests/support/temp_dir.h"
+#include "tests/updater/loopback_server.h"
+#include "tests/updater/recording_view.h"
+#include "tests/updater/test_files.h"
+#include "tests/updater/zip_maker.h"
 
 namespace {
 

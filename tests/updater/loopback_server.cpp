@@ -1,4 +1,4 @@
-#include "loopback_server.h"
+#include "tests/updater/loopback_server.h"
 
 #include <chrono>
 #include <stdexcept>

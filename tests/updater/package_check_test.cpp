@@ -14,14 +14,14 @@
 #include <memory>
 #include <set>
 
-#include "../support/stand_in_process.h"
-#include "../support/temp_dir.h"
-#include "clock.h"
-#include "installer.h"
-#include "process_launch.h"
-#include "recording_view.h"
-#include "test_files.h"
-#include "update_check.h"
+#include "platform/clock.h"
+#include "tests/support/stand_in_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/updater/recording_view.h"
+#include "tests/updater/test_files.h"
+#include "updater/installer.h"
+#include "updater/process_launch.h"
+#include "updater/update_check.h"
 
 namespace {
 

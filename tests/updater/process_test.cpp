@@ -7,10 +7,10 @@
 #include <fstream>
 #include <thread>
 
-#include "../support/temp_dir.h"
-#include "browser_stopper.h"
-#include "process_launch.h"
-#include "test_files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/updater/test_files.h"
+#include "updater/browser_stopper.h"
+#include "updater/process_launch.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "update_view.h"
+#include "updater/update_view.h"
 
 class RecordingView : public IUpdateView {
 public:

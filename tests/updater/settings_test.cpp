@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include "../support/temp_dir.h"
-#include "query_value.h"
-#include "update_config.h"
+#include "tests/support/temp_dir.h"
+#include "updater/query_value.h"
+#include "updater/update_config.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "test_certificate.h"
+#include "tests/updater/test_certificate.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

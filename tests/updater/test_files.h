@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "codepage.h"
+#include "platform/codepage.h"
 
 // UTF-8 to the wide text the updater works with.
 inline std::u16string U16(const std::string& text) { return FromNativePath(text); }

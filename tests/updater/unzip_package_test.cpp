@@ -1,4 +1,4 @@
-#include "unzip_package.h"
+#include "updater/unzip_package.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "../support/temp_dir.h"
-#include "recording_view.h"
-#include "test_files.h"
-#include "zip_maker.h"
-#include "zip_reader.h"
+#include "tests/support/temp_dir.h"
+#include "tests/updater/recording_view.h"
+#include "tests/updater/test_files.h"
+#include "tests/updater/zip_maker.h"
+#include "updater/zip_reader.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "update_check.h"
+#include "updater/update_check.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "../support/stand_in_process.h"
-#include "loopback_server.h"
-#include "recording_view.h"
+#include "tests/support/stand_in_process.h"
+#include "tests/updater/loopback_server.h"
+#include "tests/updater/recording_view.h"
 
 namespace {
 

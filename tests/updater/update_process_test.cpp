@@ -5,10 +5,10 @@
 #include <fstream>
 #include <memory>
 
-#include "control_ui.h"
-#include "update_wnd.h"
-#include "window_api.h"
-#include "window_test_support.h"
+#include "dui/controls/control_ui.h"
+#include "dui/core/window_api.h"
+#include "tests/updater/window_test_support.h"
+#include "updater/window/update_wnd.h"
 
 extern char** environ;
 

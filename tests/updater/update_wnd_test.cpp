@@ -1,4 +1,4 @@
-#include "update_wnd.h"
+#include "updater/window/update_wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <set>
 #include <thread>
 
-#include "button_ui.h"
-#include "label_ui.h"
-#include "progress_ui.h"
-#include "window_api.h"
-#include "window_test_support.h"
+#include "dui/controls/button_ui.h"
+#include "dui/controls/label_ui.h"
+#include "dui/controls/progress_ui.h"
+#include "dui/core/window_api.h"
+#include "tests/updater/window_test_support.h"
 
 namespace {
 

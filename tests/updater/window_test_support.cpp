@@ -1,4 +1,4 @@
-#include "window_test_support.h"
+#include "tests/updater/window_test_support.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -10,9 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include "paint_manager_ui.h"
-#include "test_files.h"
-#include "updater_skin.h"
+#include "dui/controls/paint_manager_ui.h"
+#include "tests/updater/test_files.h"
+#include "updater/window/updater_skin.h"
 
 extern char** environ;
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "../support/stand_in_process.h"
-#include "../support/temp_dir.h"
-#include "test_files.h"
+#include "tests/support/stand_in_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/updater/test_files.h"
 
 // Creates the application object once and loads the updater's skin.
 void EnsureUpdaterApplication();

@@ -1,4 +1,4 @@
-#include "zip_maker.h"
+#include "tests/updater/zip_maker.h"
 
 #include <sys/stat.h>
 #include <zip.h>

@@ -1,3 +1,0 @@
-#include "main_window.h"
-
-std::atomic<HWND> g_hMainWnd{nullptr};

@@ -1,0 +1,54 @@
+#include "engine/internal/browser_page.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <array>
+
+#include "engine/cef_browser.h"
+#include "engine/cef_client_handler.h"
+#include "engine/internal/engine_context.h"
+#include "engine/internal/load_error.h"
+
+namespace {
+
+// Schemes the engine loads itself; any other one it hands on as an external protocol.
+bool IsEngineScheme(const QString& scheme) {
+    static const std::array<QString, 15> schemes = {
+        QStringLiteral("http"),       QStringLiteral("https"),       QStringLiteral("file"),
+        QStringLiteral("data"),       QStringLiteral("about"),       QStringLiteral("blob"),
+        QStringLiteral("javascript"), QStringLiteral("ws"),          QStringLiteral("wss"),
+        QStringLiteral("filesystem"), QStringLiteral("view-source"), QStringLiteral("chrome"),
+        QStringLiteral("devtools"),   QStringLiteral("qrc"),         QStringLiteral("chrome-error"),
+    };
+    return std::find(schemes.begin(), schemes.end(), scheme.toLower()) != schemes.end();
+}
+
+}  // namespace
+
+BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent),
+      bridge_([](CefV8Context& context) { Engine().app->OnContextCreated(context); }) {}
+
+bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                                   const QString& defaultValue, QString* result) {
+    if (msg != QString::fromUtf16(kBridgePromptTag)) {
+        return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+    }
+    *result = bridge_.Dispatch(securityOrigin.toString(), defaultValue);
+    return true;
+}
+
+bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    if (IsEngineScheme(url.scheme())) return true;
+    // The engine would give such an address to the desktop on its own; the handler decides.
+    if (isMainFrame) {
+        const CefString failedUrl = url.toString().toStdU16String();
+        QTimer::singleShot(0, this, [weak = browser_, failedUrl] {
+            if (auto browser = weak.lock()) {
+                browser->GetClient()->OnLoadError(*browser, ERR_UNKNOWN_URL_SCHEME,
+                                                  u"net::ERR_UNKNOWN_URL_SCHEME", failedUrl);
+            }
+        });
+    }
+    return false;
+}

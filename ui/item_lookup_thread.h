@@ -1,8 +1,0 @@
-#pragma once
-// Item lookups on threads of their own, answering a window.
-#include "item_page_requests.h"
-#include "win_types.h"
-
-// Each lookup runs on a new detached thread, which posts WM_ITEM_PAGE_SCRIPT with the answer
-// to the window (the answer is freed when the window is gone).
-ItemLookupStarter LookUpOnThreads(HWND window);

@@ -1,5 +1,0 @@
-#include "updater_skin.h"
-
-#include "resource_manager.h"
-
-void LoadUpdaterSkin() { LoadSkinResource(105); }
