@@ -9,12 +9,10 @@
 #include "files.h"
 #include "request_trace.h"
 #include "text_utils.h"
+#include "user_agent.h"
 
 namespace {
 
-constexpr char kUserAgent[] =
-    "Mozilla/5.0 (Windows NT 6.3; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/50.0.2661.102 Safari/537.36";
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kRequestTimeoutSeconds = 15;
 

@@ -19,7 +19,7 @@ constexpr uint32_t kUrlFlags = INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_TRAN
 
 bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int step,
                   const ProgressSink& onProgress, std::u16string_view caFile) {
-    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
     if (!root) return false;
     root->caFile = ToNativePath(caFile);
     RequestHandle request = InternetOpenUrl(*root, url, u"", kUrlFlags);

@@ -1,16 +1,18 @@
 #include "http_client.h"
 
+#include <iterator>
 #include <regex>
 #include <vector>
 
 #include "diag.h"
 #include "internet_request.h"
 #include "text_convert.h"
+#include "user_agent.h"
 #include "wininet.h"
 
-const char16_t kUserAgent[] =
-    u"Mozilla/5.0 (Windows NT 6.3; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    u"Chrome/50.0.2661.102 Safari/537.36";
+std::u16string UserAgent16() {
+    return std::u16string(std::begin(kUserAgent), std::end(kUserAgent) - 1);
+}
 
 namespace {
 
@@ -80,7 +82,7 @@ bool SplitUrl(std::u16string_view url, std::u16string* host, std::u16string* pat
 }
 
 bool ResolveRedirects(std::u16string host, std::u16string path, std::u16string* finalUrl) {
-    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
     if (!root) return false;
     ConnectionHandle connection;
     std::u16string connectedHost;
@@ -119,11 +121,11 @@ bool HttpRequest(std::u16string_view verb, std::u16string_view host, std::u16str
 
     std::u16string headers = u"Content-Type: application/x-www-form-urlencoded\r\n";
     headers += u"Accept: text/html, */*\r\n";
-    headers += u"User-Agent:" + std::u16string(kUserAgent) + u"\r\n";
+    headers += u"User-Agent:" + UserAgent16() + u"\r\n";
     if (!referer.empty()) headers += u"Referer:" + std::u16string(referer) + u"\r\n";
     if (!cookie.empty()) headers += u"Cookie:" + std::u16string(cookie) + u"\r\n";
 
-    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
     if (!root) {
         reply->error = ErrorLine(u"Open link error. ErrCode=[%u]");
         return false;

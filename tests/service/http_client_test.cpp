@@ -12,12 +12,10 @@
 #include "loopback.h"
 #include "request_trace.h"
 #include "text_utils.h"
+#include "user_agent.h"
 
 namespace {
 
-constexpr char kUserAgent[] =
-    "Mozilla/5.0 (Windows NT 6.3; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/50.0.2661.102 Safari/537.36";
 constexpr std::size_t kLargeSize = 8 * 1024 * 1024;
 
 char LargeByte(std::size_t offset) { return static_cast<char>((offset * 31 + 7) & 0xFF); }

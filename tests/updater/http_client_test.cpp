@@ -210,7 +210,7 @@ TEST(HttpClientFailureTest, NothingListeningIsASendError) {
 }
 
 TEST_F(HttpClientTest, SilentServerEndsInATimeout) {
-    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
     ConnectionHandle connection = InternetConnect(*root, server_->HostText(), 80);
     RequestHandle request = HttpOpenRequest(*connection, u"GET", u"/late", 0);
     ASSERT_TRUE(request);
@@ -221,7 +221,7 @@ TEST_F(HttpClientTest, SilentServerEndsInATimeout) {
 }
 
 TEST(InternetConnectTest, PortInTheServerTextWinsAndBadPortsAreRefused) {
-    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
     ASSERT_TRUE(root);
     ConnectionHandle plain = InternetConnect(*root, u"example.test", 80);
     ASSERT_TRUE(plain);
