@@ -6,6 +6,7 @@
 
 #include "diag.h"
 #include "internet_request.h"
+#include "regex_text.h"
 #include "text_convert.h"
 #include "user_agent.h"
 #include "wininet.h"
@@ -35,49 +36,20 @@ std::string ErrorLine(std::u16string_view format) {
     return WideToAnsi(FormatW(format, GetLastError()));
 }
 
-// std::wregex works on wchar_t, which holds whole code points here.
-std::wstring ToUtf32(std::u16string_view text) {
-    std::wstring out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        out += static_cast<wchar_t>(c);
-    }
-    return out;
-}
-
-std::u16string ToUtf16(std::wstring_view text) {
-    std::u16string out;
-    for (wchar_t w : text) {
-        char32_t c = static_cast<char32_t>(w);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool SplitUrl(std::u16string_view url, std::u16string* host, std::u16string* path) {
     static const std::wregex pattern(LR"((https?://)?([\w\.-]+[:\d{1,5}]*)([^"'<>;]*))",
                                      std::regex::ECMAScript);
-    std::wstring text = ToUtf32(url);
+    std::wstring text = ToRegexText(url);
     std::wsmatch match;
     if (!std::regex_match(text, match, pattern)) {
         OutputDebugString(url);
         OutputDebugString(u"无法匹配域名");
         return false;
     }
-    *host = ToUtf16(match.format(L"$2"));
-    *path = ToUtf16(match.format(L"$3"));
+    *host = FromRegexText(match.format(L"$2"));
+    *path = FromRegexText(match.format(L"$3"));
     return true;
 }
 
