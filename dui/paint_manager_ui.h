@@ -4,6 +4,7 @@
 // window. Its static half is the process's application object and skin resources.
 #include <QFont>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,6 +118,9 @@ private:
     void ApplyFrameStyle();
     void SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam = 0, unsigned key = 0);
     void SetHover(CControlUI* control, POINT pt);
+    // Runs the task on the UI thread after the events already queued, if this manager still
+    // exists then.
+    void RunLaterWhileAlive(std::function<void()> task);
 
     HWND m_hWnd = nullptr;
     QPointer<QWidget> m_widget;
