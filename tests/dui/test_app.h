@@ -1,9 +1,8 @@
 #pragma once
 // The application object every toolkit test runs under, created once through the toolkit.
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <functional>
 
+#include "../support/wait_until.h"
 #include "paint_manager_ui.h"
 
 inline void EnsureApplication() {
@@ -11,14 +10,4 @@ inline void EnsureApplication() {
     static char name[] = "DuiTest";
     static char* argv[] = {name, nullptr};
     CPaintManagerUI::SetInstance(argc, argv);
-}
-
-// Runs the event loop until the condition holds or the time is up; returns the condition.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return condition();
 }

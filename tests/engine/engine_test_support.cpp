@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -131,16 +130,6 @@ int EngineTestMain(int argc, char** argv, const std::function<void()>& prepare) 
     // As the browser does: the engine's threads are not torn down one by one.
     std::fflush(nullptr);
     _exit(result);
-}
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
 }
 
 std::string ServerUrl(const std::string& path) {

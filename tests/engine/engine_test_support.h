@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/wait_until.h"
 #include "engine_messages.h"
 #include "window_wnd.h"
 
@@ -16,8 +17,6 @@
 // tests. Ends the process with the tests' result.
 [[noreturn]] int EngineTestMain(int argc, char** argv, const std::function<void()>& prepare = {});
 
-// Runs the UI thread's events until done() holds; false when the bound passed first.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 
 // "http://127.0.0.1:<port>" + path of the page server (started once for the program).
 std::string ServerUrl(const std::string& path);

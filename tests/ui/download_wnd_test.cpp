@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "../support/temp_dir.h"
+#include "../support/wait_until.h"
 #include "download_server.h"
 #include "list_text_element_ui.h"
 #include "list_ui.h"
@@ -53,16 +51,6 @@ void EnsureBrowserApplication() {
         return true;
     }();
     (void)loaded;
-}
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 struct Box {

@@ -1,13 +1,12 @@
 // Downloads started by a page, through the frame and the client area to the download window.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "../support/temp_dir.h"
+#include "../support/wait_until.h"
 #include "cef_webkit_ui.h"
 #include "client_ui.h"
 #include "download_server.h"
@@ -23,16 +22,6 @@ namespace fs = std::filesystem;
 std::string Read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 TEST(FrameDownloadTest, PageDownloadLinksEndInFinishedRows) {
