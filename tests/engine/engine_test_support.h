@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/loopback_server.h"
 #include "../support/wait_until.h"
 #include "engine_messages.h"
 #include "window_wnd.h"
@@ -24,8 +25,6 @@ std::u16string ServerUrl16(const std::string& path);
 // "/slow" answers only when released, or after five seconds.
 void HoldSlowPages();
 void ReleaseSlowPages();
-// A loopback port on which nothing listens.
-int RefusingPort();
 
 // Texts shown through the script bridge's message box, in order.
 std::vector<std::u16string>& ShownMessageBoxes();

@@ -7,7 +7,7 @@
 
 #include "account_state.h"
 #include "codepage.h"
-#include "loopback.h"
+#include "../support/loopback_server.h"
 #include "service_endpoints.h"
 #include "affiliate_stand_in.h"
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "../updater/loopback_server.h"
+#include "../support/loopback_server.h"
 
 // The bytes every file route serves from `offset` on: the same for the same place, different
 // at neighbouring places.

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "../support/loopback_server.h"
 #include "../support/temp_dir.h"
-#include "loopback_server.h"
 #include "test_files.h"
 
 namespace {

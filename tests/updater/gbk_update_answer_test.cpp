@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "../support/gbk_locale.h"
+#include "../support/loopback_server.h"
 #include "codepage.h"
-#include "loopback_server.h"
 #include "recording_view.h"
 #include "update_check.h"
 

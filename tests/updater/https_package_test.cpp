@@ -6,9 +6,9 @@
 #include <fstream>
 #include <memory>
 
+#include "../support/loopback_server.h"
 #include "../support/temp_dir.h"
 #include "installer.h"
-#include "loopback_server.h"
 #include "recording_view.h"
 #include "test_certificate.h"
 #include "test_files.h"

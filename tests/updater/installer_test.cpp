@@ -7,8 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include "../support/loopback_server.h"
 #include "../support/temp_dir.h"
-#include "loopback_server.h"
 #include "recording_view.h"
 #include "test_files.h"
 #include "zip_maker.h"

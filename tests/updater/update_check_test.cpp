@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "../support/loopback_server.h"
 #include "../support/stand_in_process.h"
-#include "loopback_server.h"
 #include "recording_view.h"
 
 namespace {
