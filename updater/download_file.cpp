@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "codepage.h"
+#include "diag.h"
 #include "files.h"
+#include "format_w.h"
 #include "http_client.h"
 #include "internet_request.h"
-#include "text_convert.h"
 #include "wininet.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int ste
     if (!HttpQueryInfo(*request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status)) {
         return false;
     }
-    PrintDiag(FormatW(u"dwStatus:%d\n", static_cast<int>(status)));
+    DiagPrint(FormatW(u"dwStatus:%d\n", static_cast<int>(status)));
     // An error page is no package: saving it would stop the browser for nothing.
     if (status >= 400) return false;
 
@@ -36,7 +37,7 @@ bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int ste
     if (!HttpQueryInfo(*request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length)) {
         length = 0;
     }
-    PrintDiag(FormatW(u"filesize:%ld\n", static_cast<long long>(length)));
+    DiagPrint(FormatW(u"filesize:%ld\n", static_cast<long long>(length)));
 
     CFile file(filePath, CFile::Mode::CreateAlways);
     if (!file.IsOpen()) return false;

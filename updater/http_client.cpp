@@ -4,10 +4,11 @@
 #include <regex>
 #include <vector>
 
+#include "ansi_text.h"
 #include "diag.h"
+#include "format_w.h"
 #include "internet_request.h"
 #include "regex_text.h"
-#include "text_convert.h"
 #include "user_agent.h"
 #include "wininet.h"
 
@@ -71,7 +72,7 @@ bool ResolveRedirects(std::u16string host, std::u16string path, std::u16string* 
 
         std::u16string location;
         if (!HttpQueryInfo(*request, HTTP_QUERY_LOCATION, &location, kQueryBytes)) return true;
-        PrintDiag(FormatW(u"有跳转：%s\n", location));
+        DiagPrint(FormatW(u"有跳转：%s\n", location));
         if (location.find(u"http://") != std::u16string::npos ||
             location.find(u"https://") != std::u16string::npos) {
             *finalUrl = location;

@@ -10,8 +10,8 @@
 #include "codepage.h"
 #include "download_file.h"
 #include "files.h"
+#include "format_w.h"
 #include "package_verifier.h"
-#include "text_convert.h"
 #include "unzip_package.h"
 #include "zip_reader.h"
 

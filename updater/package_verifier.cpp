@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "format_w.h"
 #include "mapped_file.h"
-#include "text_convert.h"
 
 namespace {
 

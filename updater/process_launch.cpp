@@ -7,7 +7,7 @@
 
 #include "codepage.h"
 #include "files.h"
-#include "text_convert.h"
+#include "format_w.h"
 
 extern char** environ;
 

@@ -2,10 +2,11 @@
 
 #include <rapidjson/document.h>
 
+#include "ansi_text.h"
 #include "clock.h"
 #include "diag.h"
+#include "format_w.h"
 #include "http_client.h"
-#include "text_convert.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <mutex>
 
+#include "ansi_text.h"
 #include "internet_request.h"
-#include "text_convert.h"
 
 namespace {
 

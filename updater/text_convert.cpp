@@ -1,5 +1,0 @@
-#include "text_convert.h"
-
-#include "diag.h"
-
-void PrintDiag(std::u16string_view text) { DiagPrint("%s", WideToAnsi(text).c_str()); }
