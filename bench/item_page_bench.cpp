@@ -37,7 +37,6 @@
 #include "link_conversion.h"
 #include "paint_manager_ui.h"
 #include "resource_manager.h"
-#include "resources.h"
 #include "service_endpoints.h"
 #include "session_query.h"
 #include "stand_in.h"
@@ -150,12 +149,7 @@ int main(int argc, char** argv) {
 
     InitCef();
     CPaintManagerUI::SetInstance(argc, argv);
-    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
-    ResourceData zip;
-    if (FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip) && zip.size != 0) {
-        CPaintManagerUI::SetResourceZip(zip.data, zip.size);
-        CResourceManager::GetInstance()->LoadResource(u"res.xml", nullptr);
-    }
+    LoadSkinResource(103);
     const QString itemUrl =
         QStringLiteral("http://item.taobao.com:%1/item.htm?id=%2").arg(port).arg(kItem);
     BrowserSettings settings;

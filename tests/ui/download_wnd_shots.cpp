@@ -18,7 +18,6 @@
 #include "list_ui.h"
 #include "paint_manager_ui.h"
 #include "resource_manager.h"
-#include "resources.h"
 
 namespace {
 
@@ -47,11 +46,7 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
     CPaintManagerUI::SetInstance(argc, argv);
-    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
-    ResourceData zip;
-    if (FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip)) {
-        CPaintManagerUI::SetResourceZip(zip.data, zip.size);
-    }
+    LoadSkinResource(103);
 
     DownloadServer server;
     TempDir dir;

@@ -12,7 +12,6 @@
 #include "list_ui.h"
 #include "paint_manager_ui.h"
 #include "resource_manager.h"
-#include "resources.h"
 #include "window_api.h"
 
 namespace {
@@ -43,11 +42,7 @@ void EnsureBrowserApplication() {
         static TempDir runtime;
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         CPaintManagerUI::SetInstance(argc, argv);
-        CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
-        ResourceData zip;
-        if (FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip)) {
-            CPaintManagerUI::SetResourceZip(zip.data, zip.size);
-        }
+        LoadSkinResource(103);
         return true;
     }();
     (void)loaded;
