@@ -34,7 +34,7 @@ TEST_P(RegexTextTest, OneUnitPerCodePointAndBackUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, RegexTextTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RegexTextMatchTest, DotTakesAWholeCharacter) {
     const std::wregex three(L"^...$");
