@@ -9,7 +9,8 @@ extern std::u16string g_strConfigPath;
 extern std::u16string g_strAccountName;
 extern std::u16string g_strAccountPassword;
 
-// Sets the path from the data directory and records the program version in the file.
+// Sets the path from the data directory, and also writes the file: [Version] ver is recorded
+// at once, creating config.cfg when it is missing.
 void SetConfigPath(std::u16string_view directory);
 // Reads [Brisvanel] username and password; both stay empty without a file.
 void LoadAccount();

@@ -23,7 +23,6 @@
 
 #include "bench/bench_support.h"
 #include "dui/controls/paint_manager_ui.h"
-#include "dui/core/resources.h"
 #include "dui/core/window_messages.h"
 #include "dui/resources/resource_manager.h"
 #include "platform/codepage.h"
@@ -175,11 +174,7 @@ int main(int argc, char** argv) {
         fs::temp_directory_path() / ("pellora-wnd-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     CPaintManagerUI::SetInstance(argc, argv);
-    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
-    ResourceData zip;
-    if (FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip)) {
-        CPaintManagerUI::SetResourceZip(zip.data, zip.size);
-    }
+    LoadSkinResource(103);
     DownloadDialogs dialogs;
     dialogs.askSavePath = [&dir](const SaveFileRequest& request) {
         return FromNativePath((dir / "").string()) + request.fileName;

@@ -27,7 +27,6 @@
 
 #include "bench/bench_support.h"
 #include "dui/controls/paint_manager_ui.h"
-#include "dui/core/resources.h"
 #include "dui/resources/resource_manager.h"
 #include "engine/cef_browser.h"
 #include "engine/cef_init.h"
@@ -151,12 +150,7 @@ int main(int argc, char** argv) {
 
     InitCef(BrowserDesktopActions());
     CPaintManagerUI::SetInstance(argc, argv);
-    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
-    ResourceData zip;
-    if (FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip) && zip.size != 0) {
-        CPaintManagerUI::SetResourceZip(zip.data, zip.size);
-        CResourceManager::GetInstance()->LoadResource(u"res.xml", nullptr);
-    }
+    LoadSkinResource(103);
     const QString itemUrl =
         QStringLiteral("http://item.taobao.com:%1/item.htm?id=%2").arg(port).arg(kItem);
     BrowserSettings settings;

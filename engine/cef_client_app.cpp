@@ -10,7 +10,8 @@ const char16_t kAppExtensionCode[] =
 CCefClientApp::CCefClientApp(ScriptMessageBox showMessage)
     : handler_(std::make_shared<CCEFV8HandlerEx>(std::move(showMessage))) {}
 
-void CCefClientApp::OnBeforeCommandLineProcessing(const std::u16string& processType,
+// Every process type gets the same switches.
+void CCefClientApp::OnBeforeCommandLineProcessing(const std::u16string&,
                                                   CefCommandLine& commandLine) {
     commandLine.AppendSwitchWithValue(u"ppapi-flash-path",
                                       u"ppflash/28_0_0_137/pepflashplayer.dll");

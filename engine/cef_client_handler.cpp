@@ -47,7 +47,7 @@ void CCefClientHandler::OnBeforeClose(CefBrowser& browser) {
     if (browser_.get() == &browser) browser_.reset();
 }
 
-bool CCefClientHandler::OnBeforePopup(CefBrowser& browser, const CefString& targetUrl) {
+bool CCefClientHandler::OnBeforePopup(CefBrowser&, const CefString& targetUrl) {
     if (!targetUrl.empty()) {
         Post(WM_BROWSER_OPEN_NEW_TAB, 0, std::make_unique<CefString>(targetUrl));
     }
@@ -95,7 +95,7 @@ void CCefClientHandler::OnLoadError(CefBrowser& browser, int errorCode, const Ce
     }
 }
 
-void CCefClientHandler::OnBeforeContextMenu(CefBrowser& browser, const CefContextMenuParams& params,
+void CCefClientHandler::OnBeforeContextMenu(CefBrowser&, const CefContextMenuParams& params,
                                             CefMenuModel& model) {
     BuildProgramMenu(params.typeFlags, model);
 }
@@ -126,7 +126,7 @@ void CCefClientHandler::ShowDevTools(CefBrowser& browser) {
     browser.ShowDevTools(windowInfo, std::make_shared<CCefClientHandler>(), CefBrowserSettings());
 }
 
-void CCefClientHandler::OnBeforeDownload(CefBrowser& browser, const CefString& url,
+void CCefClientHandler::OnBeforeDownload(CefBrowser&, const CefString& url,
                                          const CefString& suggestedName) {
     DiagPrint("CCefClientHandler::OnBeforeDownload:%s\n", Utf8(url).c_str());
     if (!notificationWindow_) return;

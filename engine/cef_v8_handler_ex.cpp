@@ -6,7 +6,7 @@ CCEFV8HandlerEx::CCEFV8HandlerEx(ScriptMessageBox showMessage)
     : showMessage_(std::move(showMessage)) {}
 
 bool CCEFV8HandlerEx::Execute(const std::u16string& name, const CefV8ValueList& arguments,
-                              CefV8Value& retval, std::u16string& exception) {
+                              CefV8Value& retval, std::u16string&) {
     if (name != u"jsInvokeCPlusPlus") return false;
     if (arguments.size() != 2) {
         retval = 2;

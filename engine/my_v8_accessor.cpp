@@ -1,6 +1,6 @@
 #include "engine/my_v8_accessor.h"
 
-bool MyV8Accessor::Get(const std::u16string& name, CefV8Value& retval, std::u16string& exception) {
+bool MyV8Accessor::Get(const std::u16string& name, CefV8Value& retval, std::u16string&) {
     if (name != u"myval") return false;
     retval = myval_;
     return true;

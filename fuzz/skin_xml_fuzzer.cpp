@@ -29,7 +29,7 @@ void CheckTree(CControlUI* control, int depth) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int appArgc = 1;
     static char name[] = "SkinXmlFuzzer";

@@ -19,7 +19,7 @@ public:
     void SetTipColor(uint32_t) override {}
     void SetStartButtonText(const std::u16string& text) override { button = text; }
     void SetProgress(int) override {}
-    void AppendLog(const std::u16string& line) override { ++lines; }
+    void AppendLog(const std::u16string&) override { ++lines; }
     void SetUnpackDirectory(const std::u16string&) override {}
     void Close() override {}
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/ansi_text.h"
 #include "platform/codepage.h"
 
 void OutputDebugString(std::u16string_view text) {
@@ -20,3 +21,5 @@ void DiagPrint(const char* format, ...) {
     va_end(args);
     std::fflush(stdout);
 }
+
+void DiagPrint(std::u16string_view text) { DiagPrint("%s", WideToAnsi(text).c_str()); }

@@ -6,3 +6,5 @@
 void OutputDebugString(std::u16string_view text);
 // printf to standard output, flushed at once so that lines survive a crash or a kill.
 void DiagPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text as it stands, in the ANSI code page, the same way.
+void DiagPrint(std::u16string_view text);

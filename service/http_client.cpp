@@ -7,14 +7,12 @@
 
 #include "platform/diag.h"
 #include "platform/files.h"
+#include "platform/user_agent.h"
 #include "service/request_trace.h"
 #include "service/text_utils.h"
 
 namespace {
 
-constexpr char kUserAgent[] =
-    "Mozilla/5.0 (Windows NT 6.3; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/50.0.2661.102 Safari/537.36";
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kRequestTimeoutSeconds = 15;
 

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "platform/diag.h"
+#include "platform/regex_text.h"
 #include "service/account_state.h"
 #include "service/internal/api_request.h"
 #include "service/json_reader.h"
@@ -46,9 +47,8 @@ void FillResult(const rapidjson::Value& data, PrivilegeResult& result, float& ma
 
 void ParseCouponAmount(std::u16string_view couponInfo, int32_t& amount) {
     if (couponInfo.empty() || couponInfo.size() > kMaxCouponInfoLength) return;
-    // std::regex has no char16_t traits; the match runs on a copy with one wchar_t per unit.
     static const std::wregex kPattern(LR"(满(\d+)[.\d]*元减(\d+)[.\d]*元)", std::regex::ECMAScript);
-    std::wstring text(couponInfo.begin(), couponInfo.end());
+    std::wstring text = ToRegexText(couponInfo);
     std::wsmatch match;
     if (!std::regex_search(text, match, kPattern)) return;
     std::wstring discount = match.str(2);

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "platform/clock.h"
+#include "platform/regex_text.h"
 
 namespace {
 
@@ -118,19 +119,18 @@ std::u16string GetHost(std::u16string_view url) {
     // std::regex recurses per character it consumes, so a hostile address with a host run of
     // many thousands would exhaust the stack; such a text has no host.
     if (HostRunLength(url) > kMaxHostRunLength) return {};
-    // std::regex has no char16_t traits; the match runs on a copy with one char32_t per unit.
     static const std::basic_regex<wchar_t> kFull(
         LR"(^((https?://([\w\-_]+\.)+)|([\w\-_]+\.){2,})[a-zA-Z]{2,4})", std::regex::ECMAScript);
     static const std::basic_regex<wchar_t> kPlain(LR"(^([\w\-_]+\.)+[a-zA-Z]{2,4})",
                                                   std::regex::ECMAScript);
-    std::wstring wide(url.begin(), url.end());
+    std::wstring wide = ToRegexText(url);
     std::wsmatch match;
     if (!std::regex_search(wide, match, kFull) && !std::regex_search(wide, match, kPlain))
         return {};
     std::wstring found = match.str(0);
     std::size_t p = found.find(L"//");
     if (p != std::wstring::npos && p > 0 && p + 2 < found.size()) found = found.substr(p + 2);
-    return std::u16string(found.begin(), found.end());
+    return FromRegexText(found);
 }
 
 std::string Base64Decode(std::string_view text) {

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/diag.h"
 #include "platform/files.h"
+#include "updater/format_w.h"
 #include "updater/http_client.h"
 #include "updater/internal/internet_request.h"
 #include "updater/internal/wininet.h"
-#include "updater/text_convert.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr uint32_t kUrlFlags = INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_TRAN
 
 bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int step,
                   const ProgressSink& onProgress, std::u16string_view caFile) {
-    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
     if (!root) return false;
     root->caFile = ToNativePath(caFile);
     RequestHandle request = InternetOpenUrl(*root, url, u"", kUrlFlags);
@@ -28,7 +29,7 @@ bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int ste
     if (!HttpQueryInfo(*request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status)) {
         return false;
     }
-    PrintDiag(FormatW(u"dwStatus:%d\n", static_cast<int>(status)));
+    DiagPrint(FormatW(u"dwStatus:%d\n", static_cast<int>(status)));
     // An error page is no package: saving it would stop the browser for nothing.
     if (status >= 400) return false;
 
@@ -36,7 +37,7 @@ bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int ste
     if (!HttpQueryInfo(*request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length)) {
         length = 0;
     }
-    PrintDiag(FormatW(u"filesize:%ld\n", static_cast<long long>(length)));
+    DiagPrint(FormatW(u"filesize:%ld\n", static_cast<long long>(length)));
 
     CFile file(filePath, CFile::Mode::CreateAlways);
     if (!file.IsOpen()) return false;

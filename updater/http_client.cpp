@@ -1,16 +1,20 @@
 #include "updater/http_client.h"
 
+#include <iterator>
 #include <regex>
 #include <vector>
 
+#include "platform/ansi_text.h"
 #include "platform/diag.h"
+#include "platform/regex_text.h"
+#include "platform/user_agent.h"
+#include "updater/format_w.h"
 #include "updater/internal/internet_request.h"
 #include "updater/internal/wininet.h"
-#include "updater/text_convert.h"
 
-const char16_t kUserAgent[] =
-    u"Mozilla/5.0 (Windows NT 6.3; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    u"Chrome/50.0.2661.102 Safari/537.36";
+std::u16string UserAgent16() {
+    return std::u16string(std::begin(kUserAgent), std::end(kUserAgent) - 1);
+}
 
 namespace {
 
@@ -33,54 +37,25 @@ std::string ErrorLine(std::u16string_view format) {
     return WideToAnsi(FormatW(format, GetLastError()));
 }
 
-// std::wregex works on wchar_t, which holds whole code points here.
-std::wstring ToUtf32(std::u16string_view text) {
-    std::wstring out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        out += static_cast<wchar_t>(c);
-    }
-    return out;
-}
-
-std::u16string ToUtf16(std::wstring_view text) {
-    std::u16string out;
-    for (wchar_t w : text) {
-        char32_t c = static_cast<char32_t>(w);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool SplitUrl(std::u16string_view url, std::u16string* host, std::u16string* path) {
     static const std::wregex pattern(LR"((https?://)?([\w\.-]+[:\d{1,5}]*)([^"'<>;]*))",
                                      std::regex::ECMAScript);
-    std::wstring text = ToUtf32(url);
+    std::wstring text = ToRegexText(url);
     std::wsmatch match;
     if (!std::regex_match(text, match, pattern)) {
         OutputDebugString(url);
         OutputDebugString(u"无法匹配域名");
         return false;
     }
-    *host = ToUtf16(match.format(L"$2"));
-    *path = ToUtf16(match.format(L"$3"));
+    *host = FromRegexText(match.format(L"$2"));
+    *path = FromRegexText(match.format(L"$3"));
     return true;
 }
 
 bool ResolveRedirects(std::u16string host, std::u16string path, std::u16string* finalUrl) {
-    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
     if (!root) return false;
     ConnectionHandle connection;
     std::u16string connectedHost;
@@ -97,7 +72,7 @@ bool ResolveRedirects(std::u16string host, std::u16string path, std::u16string* 
 
         std::u16string location;
         if (!HttpQueryInfo(*request, HTTP_QUERY_LOCATION, &location, kQueryBytes)) return true;
-        PrintDiag(FormatW(u"有跳转：%s\n", location));
+        DiagPrint(FormatW(u"有跳转：%s\n", location));
         if (location.find(u"http://") != std::u16string::npos ||
             location.find(u"https://") != std::u16string::npos) {
             *finalUrl = location;
@@ -119,11 +94,11 @@ bool HttpRequest(std::u16string_view verb, std::u16string_view host, std::u16str
 
     std::u16string headers = u"Content-Type: application/x-www-form-urlencoded\r\n";
     headers += u"Accept: text/html, */*\r\n";
-    headers += u"User-Agent:" + std::u16string(kUserAgent) + u"\r\n";
+    headers += u"User-Agent:" + UserAgent16() + u"\r\n";
     if (!referer.empty()) headers += u"Referer:" + std::u16string(referer) + u"\r\n";
     if (!cookie.empty()) headers += u"Cookie:" + std::u16string(cookie) + u"\r\n";
 
-    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
     if (!root) {
         reply->error = ErrorLine(u"Open link error. ErrCode=[%u]");
         return false;

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-extern const char16_t kUserAgent[];
+// kUserAgent as the WinINet layer takes it.
+std::u16string UserAgent16();
 
 // Narrow texts are in the ANSI code page.
 struct HttpReply {

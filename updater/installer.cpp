@@ -10,8 +10,8 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "updater/download_file.h"
+#include "updater/format_w.h"
 #include "updater/package_verifier.h"
-#include "updater/text_convert.h"
 #include "updater/unzip_package.h"
 #include "updater/zip_reader.h"
 

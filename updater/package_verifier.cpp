@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "updater/format_w.h"
 #include "updater/internal/mapped_file.h"
-#include "updater/text_convert.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "updater/text_convert.h"
+#include "updater/format_w.h"
 
 extern char** environ;
 

@@ -8,6 +8,7 @@ bool OpenPackage(const std::u16string& path);
 
 // Runs the shell command after a delay as long as `pings` echo requests a second apart
 // would take, through /bin/sh.
+// Linux: nothing is pinged; a detached shell sleeps pings - 1 seconds, then runs the command.
 bool RunDelayedCommand(const std::u16string& command, int pings);
 
 // The copy that repeats the installation after the updater has ended: everything below

@@ -1,12 +1,14 @@
 #include "updater/unzip_package.h"
 
-#include "updater/text_convert.h"
+#include "platform/ansi_text.h"
+#include "platform/diag.h"
+#include "updater/format_w.h"
 #include "updater/zip_reader.h"
 
 int UnZip(std::u16string_view archivePath, std::u16string_view targetDir,
           std::u16string_view password, UpdateSession& session, IUpdateView& view) {
-    PrintDiag(FormatW(u"UnZip:%s\n", archivePath));
-    PrintDiag(FormatW(u"To Dir:%s\n", targetDir));
+    DiagPrint(FormatW(u"UnZip:%s\n", archivePath));
+    DiagPrint(FormatW(u"To Dir:%s\n", targetDir));
     CZipReader zip(archivePath, WideToAnsi(password));
     if (!zip.IsOpen()) return kZipNotOpenable;
     if (int rc = zip.SetBaseDirectory(targetDir); rc != kZipOk) return rc;

@@ -2,10 +2,11 @@
 
 #include <rapidjson/document.h>
 
+#include "platform/ansi_text.h"
 #include "platform/clock.h"
 #include "platform/diag.h"
+#include "updater/format_w.h"
 #include "updater/http_client.h"
-#include "updater/text_convert.h"
 
 namespace {
 

@@ -128,16 +128,17 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
     control->SetManager(this, nullptr, false);
     control->SetVisible(false);
     m_delayedCleanup.push_back(control);
-    std::weak_ptr<bool> alive = m_alive;
-    QMetaObject::invokeMethod(
-        qApp,
-        [this, alive] {
-            if (!alive.lock()) return;
-            std::vector<CControlUI*> doomed;
-            doomed.swap(m_delayedCleanup);
-            for (CControlUI* c : doomed) delete c;
-        },
-        Qt::QueuedConnection);
+    RunLaterWhileAlive([this] {
+        std::vector<CControlUI*> doomed;
+        doomed.swap(m_delayedCleanup);
+        for (CControlUI* c : doomed) delete c;
+    });
+}
+
+void CPaintManagerUI::RunLaterWhileAlive(std::function<void()> task) {
+    RunOnUiThread([alive = std::weak_ptr<bool>(m_alive), task = std::move(task)] {
+        if (alive.lock()) task();
+    });
 }
 
 CControlUI* CPaintManagerUI::FindControl(const std::u16string& name) const {
@@ -341,15 +342,10 @@ void CPaintManagerUI::NeedUpdate() {
     Invalidate();
     if (m_bLayoutQueued) return;
     m_bLayoutQueued = true;
-    std::weak_ptr<bool> alive = m_alive;
-    QMetaObject::invokeMethod(
-        qApp,
-        [this, alive] {
-            if (!alive.lock()) return;
-            m_bLayoutQueued = false;
-            if (m_bUpdateNeeded) UpdateLayout();
-        },
-        Qt::QueuedConnection);
+    RunLaterWhileAlive([this] {
+        m_bLayoutQueued = false;
+        if (m_bUpdateNeeded) UpdateLayout();
+    });
 }
 
 void CPaintManagerUI::UpdateLayout() {

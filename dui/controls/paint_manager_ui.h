@@ -4,6 +4,7 @@
 // window. The program-wide half (application object, skin resources) is CApplicationUI.
 #include <QFont>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ public:
     CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
 
     // The program-wide half (CApplicationUI), under the names skin code knows.
+    // Linux: creates the process's QApplication instead of taking a module handle.
     static void SetInstance(int& argc, char** argv) { CApplicationUI::SetInstance(argc, argv); }
     static HINSTANCE GetInstance() { return CApplicationUI::GetInstance(); }
     static std::u16string GetInstancePath() { return CApplicationUI::GetInstancePath(); }
@@ -120,6 +122,9 @@ private:
     void ApplyFrameStyle();
     void SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam = 0, unsigned key = 0);
     void SetHover(CControlUI* control, POINT pt);
+    // Runs the task on the UI thread after the events already queued, if this manager still
+    // exists then.
+    void RunLaterWhileAlive(std::function<void()> task);
 
     HWND m_hWnd = nullptr;
     QPointer<QWidget> m_widget;

@@ -12,6 +12,12 @@ using LRESULT = intptr_t;
 using UINT_PTR = uintptr_t;
 using DWORD = uint32_t;
 
+// How a dialog or message box ended, as the system numbers the answers.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
 struct RECT {
     int left = 0;
     int top = 0;

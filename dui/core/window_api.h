@@ -39,6 +39,7 @@ bool KillTimer(HWND hWnd, UINT_PTR id);
 
 // The first live top-level window created with this class name by this user, in this process
 // or another one; null when there is none.
+// Linux: probes each live process's window socket in turn, up to 2 s for one that hangs.
 HWND FindWindow(const std::u16string& className);
 
 // UI thread only.

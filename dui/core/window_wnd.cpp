@@ -114,7 +114,7 @@ bool CWindowWnd::IsIconic() const { return m_widget && m_widget->isMinimized(); 
 bool CWindowWnd::IsVisible() const { return m_widget && m_widget->isVisible(); }
 QWidget* CWindowWnd::GetWidget() const { return m_widget; }
 
-LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM) {
     switch (uMsg) {
         case WM_CLOSE:
             m_closeCode = static_cast<UINT>(wParam);

@@ -11,9 +11,6 @@ class WindowWidget;
 class WindowEndpoint;
 }  // namespace dui
 
-constexpr UINT IDOK = 1;
-constexpr UINT IDCANCEL = 2;
-
 class CWindowWnd {
 public:
     CWindowWnd();

@@ -56,6 +56,6 @@ int MessageBox(HWND owner, const std::u16string& text, const std::u16string& cap
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if ((flags & 0x0F) == MB_YESNO) return clicked == yes ? IDYES : IDNO;
-    if ((flags & 0x0F) == MB_OKCANCEL) return clicked == ok ? IDOK_ANSWER : IDCANCEL_ANSWER;
-    return IDOK_ANSWER;
+    if ((flags & 0x0F) == MB_OKCANCEL) return clicked == ok ? IDOK : IDCANCEL;
+    return IDOK;
 }

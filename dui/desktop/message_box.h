@@ -12,11 +12,6 @@ constexpr UINT MB_ICONQUESTION = 0x00000020;
 constexpr UINT MB_ICONWARNING = 0x00000030;
 constexpr UINT MB_ICONINFORMATION = 0x00000040;
 
-constexpr int IDOK_ANSWER = 1;
-constexpr int IDCANCEL_ANSWER = 2;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
-
-// The buttons and icon come from the flags; returns IDOK_ANSWER, IDCANCEL_ANSWER, IDYES or
-// IDNO. Closing the box counts as its cancelling answer (No for Yes/No).
+// The buttons and icon come from the flags; returns IDOK, IDCANCEL, IDYES or IDNO. Closing the
+// box counts as its cancelling answer (No for Yes/No).
 int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT flags);

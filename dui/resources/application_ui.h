@@ -9,8 +9,8 @@
 
 class CApplicationUI {
 public:
-    // The process's application object: created here unless one exists already. argc and argv
-    // must outlive it, as main's do.
+    // Linux: no module handle to hand over; creates the process's QApplication instead, unless
+    // one exists already. argc and argv must outlive it, as main's do.
     static void SetInstance(int& argc, char** argv);
     static HINSTANCE GetInstance();
     // The directory of the running program, ending with "/".

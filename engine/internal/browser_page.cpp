@@ -38,7 +38,7 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
     return true;
 }
 
-bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
     if (IsEngineScheme(url.scheme())) return true;
     // The engine would give such an address to the desktop on its own; the handler decides.
     if (isMainFrame) {

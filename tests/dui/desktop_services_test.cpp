@@ -51,7 +51,7 @@ TEST_F(DesktopServicesTest, MessageBoxReturnsTheAnswerGiven) {
         QMessageBox::Icon icon;
     };
     const Case cases[] = {
-        {"ok", MB_OK, "确定", IDOK_ANSWER, QMessageBox::NoIcon},
+        {"ok", MB_OK, "确定", IDOK, QMessageBox::NoIcon},
         {"yes", MB_YESNO | MB_ICONQUESTION, "是", IDYES, QMessageBox::Question},
         {"no", MB_YESNO | MB_ICONQUESTION, "否", IDNO, QMessageBox::Question},
     };

@@ -85,6 +85,6 @@ const LayoutCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Skins, LayoutTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& row) { return "case" + std::to_string(row.index); });
 
 }  // namespace

@@ -154,7 +154,7 @@ const SkinCase kSkins[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Skins, SkinArchiveTest, ::testing::ValuesIn(kSkins),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SkinArchiveDetailTest, NavigationBarGeometryAndDownloadColumns) {
     ASSERT_TRUE(UseSkinArchive(103));

@@ -117,7 +117,7 @@ TEST_F(ClientHandler, DownloadIsReportedAndTheEngineSavesNothing) {
 
 TEST_F(ClientHandler, RefusedConnectionShowsTheErrorPageUnderTheFailedUrl) {
     const std::u16string url =
-        u"http://127.0.0.1:" + QString::number(RefusingPort()).toStdU16String() + u"/x?a=<b>";
+        u"http://127.0.0.1:" + QString::number(ClosedPort()).toStdU16String() + u"/x?a=<b>";
     const auto browser = Open(url);
     ASSERT_TRUE(browser);
     ASSERT_TRUE(WaitUntil([&] { return PageText(*browser).contains("Failed to load URL"); }));

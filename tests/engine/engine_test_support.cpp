@@ -1,15 +1,11 @@
 #include "tests/engine/engine_test_support.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -49,36 +45,49 @@ constexpr char kTitleLaterPage[] = R"(<html><head><title>first</title></head><bo
 class PageServer : public ::testing::Environment {
 public:
     void SetUp() override {
-        server_.Get("/page", [](const httplib::Request& request, httplib::Response& response) {
+        server_ = std::make_unique<LoopbackServer>([](httplib::Server& server, LoopbackServer&) {
+            AddRoutes(server);
+        });
+        port_ = server_->port();
+    }
+    void TearDown() override {
+        g_slowReleased = true;
+        server_.reset();
+    }
+    static int port() { return port_; }
+
+private:
+    static void AddRoutes(httplib::Server& server) {
+        server.Get("/page", [](const httplib::Request& request, httplib::Response& response) {
             const std::string title = request.get_param_value("title");
             response.set_content(
                 "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>",
                 "text/html; charset=utf-8");
         });
-        server_.Get("/popup", [](const httplib::Request&, httplib::Response& response) {
+        server.Get("/popup", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kPopupPage, "text/html; charset=utf-8");
         });
-        server_.Get("/bridge", [](const httplib::Request&, httplib::Response& response) {
+        server.Get("/bridge", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kBridgePage, "text/html; charset=utf-8");
         });
         // UTF-8 text that does not say its character set.
-        server_.Get("/no-charset", [](const httplib::Request&, httplib::Response& response) {
+        server.Get("/no-charset", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(
                 "<html><head><title>\xe4\xb8\xad\xe6\x96\x87</title></head>"
                 "<body></body></html>",
                 "text/html");
         });
-        server_.Get("/tall", [](const httplib::Request&, httplib::Response& response) {
+        server.Get("/tall", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kTallPage, "text/html; charset=utf-8");
         });
-        server_.Get("/title-later", [](const httplib::Request&, httplib::Response& response) {
+        server.Get("/title-later", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kTitleLaterPage, "text/html; charset=utf-8");
         });
-        server_.Get("/download", [](const httplib::Request&, httplib::Response& response) {
+        server.Get("/download", [](const httplib::Request&, httplib::Response& response) {
             response.set_header("Content-Disposition", "attachment; filename=\"report.csv\"");
             response.set_content("a,b\n1,2\n", "text/csv");
         });
-        server_.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+        server.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
             for (int i = 0; i < 100 && !g_slowReleased; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
@@ -86,24 +95,10 @@ public:
                                  "text/html; charset=utf-8");
         });
         // The engine keeps connections open; they must not hold up the server's end.
-        server_.set_keep_alive_timeout(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() before the loop runs would be lost and leave the loop running for good.
-        for (int i = 0; i < 2000 && !server_.is_running(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        server.set_keep_alive_timeout(1);
     }
-    void TearDown() override {
-        g_slowReleased = true;
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
-    static int port() { return port_; }
 
-private:
-    httplib::Server server_;
-    std::thread thread_;
+    std::unique_ptr<LoopbackServer> server_;
     static inline int port_ = 0;
 };
 
@@ -139,16 +134,6 @@ int EngineTestMain(int argc, char** argv, const std::function<void()>& prepare) 
     _exit(result);
 }
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 std::string ServerUrl(const std::string& path) {
     return "http://127.0.0.1:" + std::to_string(PageServer::port()) + path;
 }
@@ -161,18 +146,6 @@ std::u16string ServerUrl16(const std::string& path) {
 void HoldSlowPages() { g_slowReleased = false; }
 
 void ReleaseSlowPages() { g_slowReleased = true; }
-
-int RefusingPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 std::vector<std::u16string>& ShownMessageBoxes() {
     static std::vector<std::u16string> shown;

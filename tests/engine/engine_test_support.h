@@ -9,6 +9,8 @@
 
 #include "dui/core/window_wnd.h"
 #include "engine/engine_messages.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/wait_until.h"
 
 // The whole main of a test program that is also its own engine sub-process, as the browser
 // is: a sub-process runs only the engine; the program itself gets fresh engine storage, the
@@ -16,8 +18,6 @@
 // tests. Ends the process with the tests' result.
 [[noreturn]] int EngineTestMain(int argc, char** argv, const std::function<void()>& prepare = {});
 
-// Runs the UI thread's events until done() holds; false when the bound passed first.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 
 // "http://127.0.0.1:<port>" + path of the page server (started once for the program).
 std::string ServerUrl(const std::string& path);
@@ -25,8 +25,6 @@ std::u16string ServerUrl16(const std::string& path);
 // "/slow" answers only when released, or after five seconds.
 void HoldSlowPages();
 void ReleaseSlowPages();
-// A loopback port on which nothing listens.
-int RefusingPort();
 
 // Texts shown through the script bridge's message box, in order.
 std::vector<std::u16string>& ShownMessageBoxes();

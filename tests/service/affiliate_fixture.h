@@ -9,7 +9,7 @@
 #include "service/account_state.h"
 #include "service/service_endpoints.h"
 #include "tests/service/affiliate_stand_in.h"
-#include "tests/service/loopback.h"
+#include "tests/support/loopback_server.h"
 
 inline constexpr char16_t kTestPid[] = u"mm_1_2_3";
 

@@ -8,58 +8,71 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/user_agent.h"
 #include "service/request_trace.h"
 #include "service/text_utils.h"
-#include "tests/service/loopback.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-constexpr char kUserAgent[] =
-    "Mozilla/5.0 (Windows NT 6.3; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/50.0.2661.102 Safari/537.36";
 constexpr std::size_t kLargeSize = 8 * 1024 * 1024;
 
 char LargeByte(std::size_t offset) { return static_cast<char>((offset * 31 + 7) & 0xFF); }
 
-// A server on 127.0.0.1 with the answers the client has to cope with; it records the
-// last request it received.
-class LoopbackServer {
+// The answers the client has to cope with, on 127.0.0.1; it records the last request the
+// echo, moved and large routes received.
+class ClientTestServer {
 public:
-    LoopbackServer() {
-        server_.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+    ClientTestServer()
+        : server_([this](httplib::Server& server, LoopbackServer&) { AddRoutes(server); }) {}
+
+    std::u16string Url(std::u16string_view path) const {
+        return u"http://127.0.0.1:" + FromNativePath(std::to_string(server_.port())) +
+               std::u16string(path);
+    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+    int port() const { return server_.port(); }
+    httplib::Request LastRequest() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return last_;
+    }
+
+private:
+    void AddRoutes(httplib::Server& server) {
+        server.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.set_content(req.body, "text/plain");
         });
-        server_.Post("/redirect", [](const httplib::Request&, httplib::Response& res) {
+        server.Post("/redirect", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/final");
         });
-        server_.Get("/final", [](const httplib::Request&, httplib::Response& res) {
+        server.Get("/final", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("final body", "text/plain");
         });
-        server_.Post("/cookies", [](const httplib::Request&, httplib::Response& res) {
+        server.Post("/cookies", [](const httplib::Request&, httplib::Response& res) {
             res.headers.emplace("Set-Cookie", "a=1; Path=/");
             res.headers.emplace("Set-Cookie", "b=2; HttpOnly");
             res.headers.emplace("Set-Cookie", "c=3");
             res.set_content("cookies", "text/plain");
         });
-        server_.Post("/error500", [](const httplib::Request&, httplib::Response& res) {
+        server.Post("/error500", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("服务器错误", "text/plain; charset=utf-8");
         });
-        server_.Get("/moved", [this](const httplib::Request& req, httplib::Response& res) {
+        server.Get("/moved", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.set_redirect(Url("/target"));
         });
-        server_.Get("/plain", [](const httplib::Request&, httplib::Response& res) {
+        server.Get("/plain", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("plain", "text/plain");
         });
-        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("not here", "text/plain");
         });
-        server_.Get("/empty", [](const httplib::Request&, httplib::Response&) {});
-        server_.Get("/large", [this](const httplib::Request& req, httplib::Response& res) {
+        server.Get("/empty", [](const httplib::Request&, httplib::Response&) {});
+        server.Get("/large", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.set_content_provider(kLargeSize, "application/octet-stream", SendLarge);
         });
@@ -70,29 +83,9 @@ public:
                                          return false;
                                      });
         };
-        server_.Get("/truncated", truncated);
-        server_.Post("/truncated", truncated);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server.Get("/truncated", truncated);
+        server.Post("/truncated", truncated);
     }
-    ~LoopbackServer() {
-        server_.stop();
-        thread_.join();
-    }
-
-    std::u16string Url(std::u16string_view path) const {
-        return u"http://127.0.0.1:" + FromNativePath(std::to_string(port_)) + std::u16string(path);
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    int port() const { return port_; }
-    httplib::Request LastRequest() {
-        std::lock_guard<std::mutex> lock(lock_);
-        return last_;
-    }
-
-private:
     static bool SendLarge(size_t offset, size_t length, httplib::DataSink& sink) {
         std::string chunk(std::min<size_t>(length, 65536), '\0');
         for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = LargeByte(offset + i);
@@ -103,15 +96,14 @@ private:
         last_ = req;
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     std::mutex lock_;
     httplib::Request last_;
+    // Last, so that it stops before what its routes use goes away.
+    LoopbackServer server_;
 };
 
-LoopbackServer& Server() {
-    static LoopbackServer server;
+ClientTestServer& Server() {
+    static ClientTestServer server;
     return server;
 }
 

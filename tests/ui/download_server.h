@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "tests/updater/loopback_server.h"
+#include "tests/support/loopback_server.h"
 
 // The bytes every file route serves from `offset` on: the same for the same place, different
 // at neighbouring places.

@@ -13,7 +13,6 @@
 #include "dui/controls/list_text_element_ui.h"
 #include "dui/controls/list_ui.h"
 #include "dui/controls/paint_manager_ui.h"
-#include "dui/core/resources.h"
 #include "dui/resources/resource_manager.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/download_server.h"
@@ -47,11 +46,7 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
     CPaintManagerUI::SetInstance(argc, argv);
-    CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
-    ResourceData zip;
-    if (FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip)) {
-        CPaintManagerUI::SetResourceZip(zip.data, zip.size);
-    }
+    LoadSkinResource(103);
 
     DownloadServer server;
     TempDir dir;

@@ -2,19 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "dui/controls/list_text_element_ui.h"
 #include "dui/controls/list_ui.h"
 #include "dui/controls/paint_manager_ui.h"
-#include "dui/core/resources.h"
 #include "dui/core/window_api.h"
 #include "dui/resources/resource_manager.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "tests/ui/download_server.h"
 
 namespace {
@@ -45,24 +42,10 @@ void EnsureBrowserApplication() {
         static TempDir runtime;
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         CPaintManagerUI::SetInstance(argc, argv);
-        CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
-        ResourceData zip;
-        if (FindResource(CPaintManagerUI::GetResourceDll(), 103, u"ZIPRES", &zip)) {
-            CPaintManagerUI::SetResourceZip(zip.data, zip.size);
-        }
+        LoadSkinResource(103);
         return true;
     }();
     (void)loaded;
-}
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 struct Box {

@@ -1,16 +1,15 @@
 // Downloads started by a page, through the frame and the client area to the download window.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "dui/controls/list_text_element_ui.h"
 #include "dui/controls/list_ui.h"
 #include "engine/cef_webkit_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "tests/ui/download_server.h"
 #include "ui/client_ui.h"
 #include "ui/download_wnd.h"
@@ -23,16 +22,6 @@ namespace fs = std::filesystem;
 std::string Read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 TEST(FrameDownloadTest, PageDownloadLinksEndInFinishedRows) {

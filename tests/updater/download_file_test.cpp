@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
-#include "tests/updater/loopback_server.h"
 #include "tests/updater/test_files.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/codepage.h"
 #include "tests/support/gbk_locale.h"
-#include "tests/updater/loopback_server.h"
+#include "tests/support/loopback_server.h"
 #include "tests/updater/recording_view.h"
 #include "updater/update_check.h"
 

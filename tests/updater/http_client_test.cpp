@@ -1,14 +1,10 @@
 #include "updater/http_client.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 
-#include "tests/updater/loopback_server.h"
+#include "tests/support/loopback_server.h"
 #include "tests/updater/test_files.h"
 #include "updater/internal/internet_request.h"
 #include "updater/internal/wininet.h"
@@ -192,17 +188,7 @@ TEST_F(HttpClientTest, UnsplittableUrlFailsWithoutTraffic) {
 }
 
 TEST(HttpClientFailureTest, NothingListeningIsASendError) {
-    // A port that was just free and is closed again: nothing listens there.
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    const int port = ntohs(address.sin_port);
-    std::string host = "127.0.0.1:" + std::to_string(port);
+    std::string host = "127.0.0.1:" + std::to_string(ClosedPort());
     HttpReply reply;
     EXPECT_FALSE(HttpRequest(u"GET", U16(host), u"/", u"", u"", u"", &reply));
     EXPECT_EQ(reply.error, "Send request error. ErrCode=[12029]");
@@ -210,7 +196,7 @@ TEST(HttpClientFailureTest, NothingListeningIsASendError) {
 }
 
 TEST_F(HttpClientTest, SilentServerEndsInATimeout) {
-    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
     ConnectionHandle connection = InternetConnect(*root, server_->HostText(), 80);
     RequestHandle request = HttpOpenRequest(*connection, u"GET", u"/late", 0);
     ASSERT_TRUE(request);
@@ -221,7 +207,7 @@ TEST_F(HttpClientTest, SilentServerEndsInATimeout) {
 }
 
 TEST(InternetConnectTest, PortInTheServerTextWinsAndBadPortsAreRefused) {
-    RootHandle root = InternetOpen(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, 0);
+    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
     ASSERT_TRUE(root);
     ConnectionHandle plain = InternetConnect(*root, u"example.test", 80);
     ASSERT_TRUE(plain);

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <memory>
 
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
-#include "tests/updater/loopback_server.h"
 #include "tests/updater/recording_view.h"
 #include "tests/updater/test_certificate.h"
 #include "tests/updater/test_files.h"

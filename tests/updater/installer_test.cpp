@@ -7,8 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
-#include "tests/updater/loopback_server.h"
 #include "tests/updater/recording_view.h"
 #include "tests/updater/test_files.h"
 #include "tests/updater/zip_maker.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/updater/loopback_server.h"
+#include "tests/support/loopback_server.h"
 
 // Writes <name>.crt and <name>.key (PEM) into the directory: a new P-256 key and a
 // certificate valid for an hour that names `subjectAltName` (for example "IP:127.0.0.1" or

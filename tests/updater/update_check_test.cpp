@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "tests/support/loopback_server.h"
 #include "tests/support/stand_in_process.h"
-#include "tests/updater/loopback_server.h"
 #include "tests/updater/recording_view.h"
 
 namespace {

@@ -59,9 +59,9 @@ protected:
     }
 
     // The exit code, or -1 when the process did not end in time.
-    int WaitExit(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    int WaitExit(int timeoutMs = 30000) {
         int status = 0;
-        if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return -1;
+        if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeoutMs)) return -1;
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -135,7 +135,7 @@ TEST_F(UpdateProcessTest, ClickInstallsAndClosingReplacesTheUpdaterAfterItEnded)
     EXPECT_TRUE(browser.WaitKilled());
     EXPECT_EQ(browser.CloseMarks(), "WM_CLOSE\n");
     ASSERT_TRUE(WaitUntil([this] { return fs::exists(Install() / "docs/changelog.txt"); },
-                          std::chrono::seconds(60)));
+                          60000));
     EXPECT_EQ(ReadFile(Install() / "version.txt"), "1.01\n");
     // The running updater cannot be overwritten.
     EXPECT_FALSE(EndsWith(ReadFile(Install() / "Update"), kUpdateMark));
@@ -165,7 +165,7 @@ TEST_F(UpdateProcessTest, BuildWithAKeyRefusesAnUnsignedPackageAndLeavesTheBrows
                fs::is_empty(Temp());
     }));
     EXPECT_FALSE(WaitUntil([&browser] { return !browser.CloseMarks().empty(); },
-                           std::chrono::milliseconds(1500)));
+                           1500));
     EXPECT_TRUE(browser.Running());
     EXPECT_FALSE(fs::exists(Install() / "version.txt"));
     ClickAt(window, spots.close);

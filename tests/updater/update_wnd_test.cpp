@@ -61,7 +61,7 @@ TEST_F(UpdateWndTest, StartedWithoutArgumentsWaitsForTheUser) {
     EXPECT_EQ(Text(u"btn_start_update"), u"检测更新");
     EXPECT_TRUE(Find(u"btn_start_update")->IsEnabled());
     EXPECT_EQ(Find<CProgressUI>(u"progress_download")->GetValue(), 1);
-    EXPECT_FALSE(WaitUntil([this] { return Gone(); }, std::chrono::milliseconds(300)));
+    EXPECT_FALSE(WaitUntil([this] { return Gone(); }, 300));
     EXPECT_EQ(standIn_->Requests(), "[]");
 }
 
@@ -86,7 +86,7 @@ TEST_F(UpdateWndTest, AutoModeClosesWhenThereIsNothingToInstall) {
         WriteConfig(row.config);
         Open(row.arguments);
         EXPECT_EQ(WaitUntil([this] { return Gone(); },
-                            std::chrono::milliseconds(row.closes ? 10000 : 300)),
+                            row.closes ? 10000 : 300),
                   row.closes);
         if (!row.closes) window_->SendMessage(WM_CLOSE);
     }
@@ -154,7 +154,7 @@ TEST_F(UpdateWndTest, ClickInstallsWithProgressStopsTheBrowserAndCloseRunsTheDef
             seen.insert(progress->GetValue());
             return Text(u"btn_start_update") == u"更新成功！";
         },
-        std::chrono::seconds(60)));
+        60000));
     EXPECT_EQ(browser.CloseMarks(), "WM_CLOSE\n");
     EXPECT_TRUE(browser.WaitKilled());
     EXPECT_GE(seen.size(), 4u);
@@ -196,7 +196,7 @@ TEST_F(UpdateWndTest, DamagedPackageIsRefusedBeforeTheBrowserGetsAnyMessage) {
     Click(u"closebtn");
     EXPECT_TRUE(WaitUntil([this] { return Gone(); }));
     EXPECT_FALSE(WaitUntil([this] { return fs::exists(Install() / "version.txt"); },
-                           std::chrono::milliseconds(3000)));
+                           3000));
 }
 
 TEST_F(UpdateWndTest, InstallerPackageIsStartedAndTheUpdaterCloses) {

@@ -4,11 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <QCoreApplication>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "dui/controls/paint_manager_ui.h"
 #include "tests/updater/test_files.h"
@@ -34,16 +32,6 @@ void EnsureUpdaterApplication() {
     (void)loaded;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 FakeBrowser::FakeBrowser(const fs::path& dir) : mark_(dir / "browser-closes.txt") {
     const fs::path program = dir / "PelloraExplorer";
     fs::copy_file(fs::path(PELLORA_BIN_DIR) / "FakePelloraBrowser", program,
@@ -53,7 +41,7 @@ FakeBrowser::FakeBrowser(const fs::path& dir) : mark_(dir / "browser-closes.txt"
     char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(mark.c_str()), nullptr};
     posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ);
     const fs::path ready = mark_.string() + ".ready";
-    WaitUntil([&ready] { return fs::exists(ready); }, std::chrono::seconds(20));
+    WaitUntil([&ready] { return fs::exists(ready); });
 }
 
 FakeBrowser::~FakeBrowser() {

@@ -12,14 +12,11 @@
 
 #include "tests/support/stand_in_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "tests/updater/test_files.h"
 
 // Creates the application object once and loads the updater's skin.
 void EnsureUpdaterApplication();
-
-// Runs the event loop until the condition holds or the limit passes; whether it held.
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // A process named PelloraExplorer with a window of the browser's frame class, started from a
 // copy of the stand-in program in `dir`. It notes each WM_CLOSE in CloseMarks() and stays

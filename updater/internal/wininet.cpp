@@ -4,8 +4,8 @@
 
 #include <mutex>
 
+#include "platform/ansi_text.h"
 #include "updater/internal/internet_request.h"
-#include "updater/text_convert.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ std::string_view HeaderNameOf(uint32_t infoLevel) {
 
 uint32_t GetLastError() { return t_lastError; }
 
-RootHandle InternetOpen(std::u16string_view agent, uint32_t accessType, uint32_t flags) {
+// No open flag applies without a cache or asynchronous mode.
+RootHandle InternetOpen(std::u16string_view agent, uint32_t accessType, uint32_t) {
     static std::once_flag once;
     static CURLcode initResult = CURLE_OK;
     std::call_once(once, [] { initResult = curl_global_init(CURL_GLOBAL_DEFAULT); });

@@ -16,12 +16,12 @@ public:
     // With a reply, a sender on another thread waits for it; an event that is dropped unhandled
     // (its window went away) answers 0 so that the sender never hangs, and frees its arguments
     // through drop.
-    MessageEvent(UINT msg, WPARAM wParam, LPARAM lParam,
+    MessageEvent(UINT uMsg, WPARAM wp, LPARAM lp,
                  std::shared_ptr<std::promise<LRESULT>> reply = {}, MessageDrop drop = nullptr)
         : QEvent(kMessageEventType),
-          msg(msg),
-          wParam(wParam),
-          lParam(lParam),
+          msg(uMsg),
+          wParam(wp),
+          lParam(lp),
           m_reply(std::move(reply)),
           m_drop(drop) {}
     ~MessageEvent() override {

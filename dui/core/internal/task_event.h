@@ -10,8 +10,8 @@ inline const QEvent::Type kTaskEventType = static_cast<QEvent::Type>(QEvent::Use
 // Destroying the event without running the task frees what the task captured.
 class TaskEvent : public QEvent {
 public:
-    explicit TaskEvent(std::function<void()> task)
-        : QEvent(kTaskEventType), task(std::move(task)) {}
+    explicit TaskEvent(std::function<void()> work)
+        : QEvent(kTaskEventType), task(std::move(work)) {}
 
     std::function<void()> task;
 };

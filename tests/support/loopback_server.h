@@ -1,7 +1,7 @@
 #pragma once
-// A cpp-httplib server on 127.0.0.1 and a free port, running on its own thread for the
-// lifetime of the object, over plain HTTP or over TLS. Routes are registered before it
-// starts.
+// Servers for tests on 127.0.0.1: a cpp-httplib server on a free port, running on its own
+// thread for the lifetime of the object, over plain HTTP or over TLS (routes are registered
+// before it starts), and a port on which nothing listens.
 #include <httplib.h>
 
 #include <functional>
@@ -17,6 +17,9 @@ struct TlsIdentity {
     std::string certificateFile;
     std::string keyFile;
 };
+
+// A port on 127.0.0.1 that nothing listens on (bound once, then released).
+int ClosedPort();
 
 class LoopbackServer {
 public:

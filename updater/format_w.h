@@ -1,12 +1,10 @@
 #pragma once
-// The updater's bounded formatter and diagnostics. Narrow texts are in the ANSI code page
-// unless a name says UTF-8.
+// The updater's bounded formatter of wide text.
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "platform/ansi_text.h"
 #include "platform/format.h"
 
 // The longest text FormatW returns: a buffer of 4096 units with its terminator.
@@ -18,6 +16,3 @@ std::u16string FormatW(std::u16string_view format, const Args&... args) {
     text.resize(std::min(text.size(), text.find(u'\0')));
     return text;
 }
-
-// One diagnostic text to standard output, in the ANSI code page.
-void PrintDiag(std::u16string_view text);
