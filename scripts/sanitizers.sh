@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The tests under the sanitizers, each build in a folder of its own:
 #   build-asan/  everything with AddressSanitizer + UndefinedBehaviorSanitizer; every test
-#                runs except those labelled "renderer" (engine tests that need a page).
+#                runs except those labelled "renderer" (see tests/CMakeLists.txt).
 #   build-tsan/  the session/conversion concurrency test with ThreadSanitizer.
 # Any report fails the run (after both steps); what is suppressed, and why, is in sanitizer/.
 set -euo pipefail
