@@ -45,6 +45,13 @@ ProcessResult StartBrowser(const std::vector<std::string>& env,
         std::vector<char*> envp;
         for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(display.data());
+        // A browser built with AddressSanitizer runs with the test's options, less the one
+        // report in Qt WebEngine's own page teardown that cannot be suppressed by file.
+        static std::string asan;
+        if (const char* options = getenv("ASAN_OPTIONS")) {
+            asan = std::string("ASAN_OPTIONS=") + options + ":new_delete_type_mismatch=0";
+            envp.push_back(asan.data());
+        }
         envp.push_back(nullptr);
         FILE* f = std::fopen(outFile.c_str(), "w");
         dup2(fileno(f), STDOUT_FILENO);
