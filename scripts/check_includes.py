@@ -37,6 +37,8 @@ MAY_USE = {
     'skin/': ['dui/', 'platform/'],
     # The stand-in shares nothing with the programs but their text helpers.
     'tools/': ['service/text_utils.h', 'platform/codepage.h'],
+    # The button images are drawn with the skin images' canvas and pen.
+    'tools/generator/': ['skin/generator/painting.h'],
     'tests/': None,
     'bench/': None,
     'fuzz/': None,

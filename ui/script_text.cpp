@@ -1,6 +1,8 @@
 #include "ui/script_text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -45,31 +47,24 @@ std::u16string JsStringEscape(std::u16string_view text) {
 }
 
 std::u16string HtmlAttributeEscape(std::u16string_view text) {
+    struct Reference {
+        char16_t unit;
+        std::u16string_view text;
+    };
+    // HTML would read a carriage return as a line feed; the reference keeps it.
+    static constexpr Reference kReferences[] = {
+        {u'&', u"&amp;"},  {u'<', u"&lt;"},  {u'>', u"&gt;"},
+        {u'"', u"&quot;"}, {u'\'', u"&#39;"}, {u'\r', u"&#13;"},
+    };
     std::u16string escaped;
     escaped.reserve(text.size());
     for (char16_t unit : text) {
-        switch (unit) {
-            case u'&':
-                escaped += u"&amp;";
-                break;
-            case u'<':
-                escaped += u"&lt;";
-                break;
-            case u'>':
-                escaped += u"&gt;";
-                break;
-            case u'"':
-                escaped += u"&quot;";
-                break;
-            case u'\'':
-                escaped += u"&#39;";
-                break;
-            // HTML would read a carriage return as a line feed; the reference keeps it.
-            case u'\r':
-                escaped += u"&#13;";
-                break;
-            default:
-                escaped += unit;
+        const auto reference = std::find_if(std::begin(kReferences), std::end(kReferences),
+                                            [unit](const Reference& r) { return r.unit == unit; });
+        if (reference != std::end(kReferences)) {
+            escaped += reference->text;
+        } else {
+            escaped += unit;
         }
     }
     return escaped;

@@ -1,40 +1,21 @@
 // Draws every image of the two skins. Run after changing a drawing:
 //   cmake --build <build> --target SkinImages && <build>/bin/SkinImages <repo>/skin
 // The images are kept in the repository; the build only zips them.
-#include <QDir>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
+#include "skin/generator/painting.h"
+
 namespace {
 
 QString g_root;
 
-// A transparent canvas of the size, drawn on with antialiasing, then saved.
 void Save(const QString& path, int width, int height, const std::function<void(QPainter&)>& draw,
           bool opaque = false) {
-    QImage image(width, height,
-                 opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    image.fill(opaque ? Qt::white : Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        draw(p);
-    }
-    QString file = g_root + QLatin1Char('/') + path;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!image.save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-}
-
-QPen Stroke(const QColor& color, qreal width) {
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
+    SaveDrawing(g_root + QLatin1Char('/') + path, width, height, draw, opaque);
 }
 
 // A soft round plate behind icon buttons when hovered or pressed.

@@ -2,35 +2,19 @@
 // changing a drawing:
 //   cmake --build <build> --target InnerImages && <build>/bin/InnerImages <repo>/tools/inner
 // The images are kept in the repository; the build embeds them in the stand-in.
-#include <QDir>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QPainterPath>
 #include <cstdio>
 #include <functional>
+
+#include "skin/generator/painting.h"
 
 namespace {
 
 QString g_folder;
 
 void Save(const QString& name, int width, int height, const std::function<void(QPainter&)>& draw) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        draw(p);
-    }
-    QString file = g_folder + QLatin1Char('/') + name;
-    if (!image.save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-}
-
-QPen Stroke(const QColor& color, qreal width) {
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
+    SaveDrawing(g_folder + QLatin1Char('/') + name, width, height, draw);
 }
 
 // A yuan sign in a coin, centred on the point.
@@ -96,7 +80,6 @@ int main(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     g_folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(g_folder);
     Coupon();
     Commission(QStringLiteral("commission1.png"), QColor(0xFF, 0xF7, 0xE0),
                QColor(0xFF, 0xB3, 0x40), QColor(0xFF, 0x8A, 0x00), false);
