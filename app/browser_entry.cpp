@@ -27,17 +27,6 @@ std::string CommandLine(int argc, char** argv) {
     return line;
 }
 
-// The frame lives as long as the process; the modal loop ends with "closebtn".
-void RunFrameWindow(const BrowserSettings& settings) {
-    auto* frame = new CFrameWnd(settings);
-    // Created hidden and centred first, so that it does not jump when it is shown.
-    g_hMainWnd = frame->Create(nullptr, u"Pellora浏览器", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
-    frame->CenterWindow();
-    EndOnTerminationSignals(frame->GetHWND());
-    frame->ShowModal();
-}
-
 [[noreturn]] void ExitProcess(int code) {
     std::fflush(nullptr);
     // Like the original platform's process end: no destructor of the long-lived objects runs.
@@ -46,6 +35,23 @@ void RunFrameWindow(const BrowserSettings& settings) {
 
 }  // namespace
 
+CFrameWnd* StartBrowserWindow(int argc, char** argv) {
+    InitCef(BrowserDesktopActions());
+    DiagPrint("%s%s\n\n", WideToAnsi(u"CommandLine：").c_str(), CommandLine(argc, argv).c_str());
+    // The caller never returns, so argc outlives the application object that refers to it.
+    CPaintManagerUI::SetInstance(argc, argv);
+    LoadSkinResource(103);
+    PrepareDirectories();
+    OpenProgramLog();
+    BrowserSettings settings = LoadConfiguration();
+    PrepareUpdaterCommand(settings);
+    auto* frame = new CFrameWnd(settings);
+    g_hMainWnd = frame->Create(nullptr, u"Pellora浏览器", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    frame->CenterWindow();
+    return frame;
+}
+
 int BrowserMain(int argc, char** argv) {
     // An engine sub-process (renderer, GPU...) runs nothing of the program.
     const int subProcessCode = CefExecuteProcess(argc, argv);
@@ -53,16 +59,10 @@ int BrowserMain(int argc, char** argv) {
         DiagPrint("CefExecuteProcess exit code:%d\n", subProcessCode);
         return subProcessCode;
     }
-    InitCef(BrowserDesktopActions());
-    DiagPrint("%s%s\n\n", WideToAnsi(u"CommandLine：").c_str(), CommandLine(argc, argv).c_str());
-    // BrowserMain never returns, so argc outlives the application object that refers to it.
-    CPaintManagerUI::SetInstance(argc, argv);
-    LoadSkinResource(103);
-    PrepareDirectories();
-    OpenProgramLog();
-    BrowserSettings settings = LoadConfiguration();
-    PrepareUpdaterCommand(settings);
-    RunFrameWindow(settings);
+    CFrameWnd* frame = StartBrowserWindow(argc, argv);
+    EndOnTerminationSignals(frame->GetHWND());
+    // The modal loop ends with "closebtn".
+    frame->ShowModal();
     CefShutdown();
     DiagPrint("ExitProcess\n");
     ExitProcess(0);

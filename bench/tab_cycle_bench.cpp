@@ -21,15 +21,11 @@
 #include <set>
 #include <thread>
 
-#include "app/startup.h"
+#include "app/browser_entry.h"
 #include "bench/bench_support.h"
-#include "dui/controls/paint_manager_ui.h"
-#include "dui/resources/resource_manager.h"
 #include "engine/cef_init.h"
-#include "engine/main_window.h"
 #include "platform/codepage.h"
 #include "ui/client_ui.h"
-#include "ui/engine_desktop.h"
 #include "ui/frame_wnd.h"
 
 namespace {
@@ -201,17 +197,7 @@ int main(int argc, char** argv) {
     WriteConfig(dir / "config", host);
 
     // The browser's own start-up, up to its frame.
-    InitCef(BrowserDesktopActions());
-    CPaintManagerUI::SetInstance(argc, argv);
-    LoadSkinResource(103);
-    PrepareDirectories();
-    OpenProgramLog();
-    BrowserSettings settings = LoadConfiguration();
-    PrepareUpdaterCommand(settings);
-    auto* frame = new CFrameWnd(settings);
-    g_hMainWnd = frame->Create(nullptr, u"Pellora浏览器", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
-    frame->CenterWindow();
+    CFrameWnd* frame = StartBrowserWindow(argc, argv);
     frame->ShowWindow();
 
     bool ok = RunEventsUntil([&] { return TakeLoadEnd(ends, kHomeTab); }, kLoadTimeoutMs);
