@@ -35,10 +35,9 @@ std::string CommandLine(int argc, char** argv) {
 
 }  // namespace
 
-CFrameWnd* StartBrowserWindow(int argc, char** argv) {
+CFrameWnd* StartBrowserWindow(int& argc, char** argv) {
     InitCef(BrowserDesktopActions());
     DiagPrint("%s%s\n\n", WideToAnsi(u"CommandLine：").c_str(), CommandLine(argc, argv).c_str());
-    // The caller never returns, so argc outlives the application object that refers to it.
     CPaintManagerUI::SetInstance(argc, argv);
     LoadSkinResource(103);
     PrepareDirectories();
@@ -59,6 +58,7 @@ int BrowserMain(int argc, char** argv) {
         DiagPrint("CefExecuteProcess exit code:%d\n", subProcessCode);
         return subProcessCode;
     }
+    // BrowserMain never returns, so argc outlives the application object that refers to it.
     CFrameWnd* frame = StartBrowserWindow(argc, argv);
     EndOnTerminationSignals(frame->GetHWND());
     // The modal loop ends with "closebtn".

@@ -8,12 +8,10 @@ port="${1:-8090}"
 scripts/install-deps.sh
 scripts/build.sh
 data=$(mktemp -d)
-build/bin/PelloraStandIn --port "$port" > "$data/stand-in.log" &
-stand_in=$!
-trap 'kill $stand_in 2>/dev/null; rm -rf "$data"' EXIT
-mkdir -p "$data/PelloraExplorer"
-printf '[Service]\r\nsession=127.0.0.1:%s\r\napi=127.0.0.1:%s/v1\r\napi_fallback=127.0.0.1:%s/v2\r\nhome=http://127.0.0.1:%s/\r\nimage_base=http://127.0.0.1:%s\r\n[Update]\r\nautocheck=0\r\n' \
-  "$port" "$port" "$port" "$port" "$port" > "$data/PelloraExplorer/config.cfg"
+trap 'kill ${stand_in:-} 2>/dev/null; rm -rf "$data"' EXIT
+source scripts/stand_in_env.sh
+start_stand_in "$data/stand-in.log" "$port"
+write_browser_config "$data"
 export XDG_CONFIG_HOME="$data"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -9,6 +9,7 @@ out=$(realpath -m "${1:-$(dirname "$0")/../docs/screenshots}")
 shift $(($# > 0 ? 1 : 0))
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
+source scripts/stand_in_env.sh
 
 # The frame is 1280x760 inside its shadow band; the screen leaves a margin around it.
 readonly frame_width=1280 frame_height=760 screen_width=1360 screen_height=840
@@ -147,42 +148,13 @@ trap cleanup EXIT
 mkdir -m 700 "$work/run"
 
 # Appended to, so that each scene can empty it.
-"$build/bin/PelloraStandIn" --port 0 >>"$work/stand_in.out" &
-stand_in=$!
-for _ in $(seq 100); do
-  port=$(sed -n 's/^PelloraStandIn listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/stand_in.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the stand-in did not start" >&2; exit 1; }
-
-# Xvfb picks a free display and writes its number to descriptor 3.
-Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp \
-  3>"$work/display" >"$work/xvfb.out" 2>&1 &
-xvfb=$!
-display=
-for _ in $(seq 100); do
-  display=$(head -n 1 "$work/display")
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$display
+start_stand_in "$work/stand_in.out"
+start_xvfb "${screen_width}x${screen_height}" "$work/xvfb.out"
 
 unset QT_QPA_PLATFORM
 for scene in "${scenes[@]}"; do
   rm -rf "$work/config"
-  mkdir -p "$work/config/PelloraExplorer"
-  cat >"$work/config/PelloraExplorer/config.cfg" <<EOF
-[Service]
-session=127.0.0.1:$port
-api=127.0.0.1:$port/v1
-api_fallback=127.0.0.1:$port/v2
-home=http://127.0.0.1:$port/
-image_base=http://127.0.0.1:$port
-[Update]
-autocheck=0
-EOF
+  write_browser_config "$work/config"
   : >"$work/stand_in.out"
   start_browser
   "scene_$scene"

@@ -27,17 +27,10 @@ set -euo pipefail
 work=$1 shots=$2
 mount --bind "$work/hosts" /etc/hosts
 export QTWEBENGINE_DISABLE_SANDBOX=1 XDG_CONFIG_HOME="$work/config"
-build/bin/PelloraStandIn --port 0 > "$work/stand_in.log" &
-for _ in $(seq 100); do
-  port=$(sed -n 's/^PelloraStandIn listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/stand_in.log")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the stand-in did not start" >&2; exit 1; }
+source scripts/stand_in_env.sh
+start_stand_in "$work/stand_in.log"
 control=http://127.0.0.1:$port/_control
-mkdir -p "$XDG_CONFIG_HOME/PelloraExplorer"
-printf '[Service]\r\nsession=127.0.0.1:%s\r\napi=127.0.0.1:%s/v1\r\napi_fallback=127.0.0.1:%s/v2\r\nhome=http://item.taobao.com:%s/item.htm?id=520000000001\r\nimage_base=http://127.0.0.1:%s\r\n[Update]\r\nautocheck=0\r\n' \
-  "$port" "$port" "$port" "$port" "$port" > "$XDG_CONFIG_HOME/PelloraExplorer/config.cfg"
+write_browser_config "$XDG_CONFIG_HOME" "http://item.taobao.com:$port/item.htm?id=520000000001"
 
 if [ -z "$shots" ]; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -61,12 +54,7 @@ picture() {
   wait "$browser" || true
   echo "$shots/$1"
 }
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=:$(cat "$work/display")
+start_xvfb 1360x840 "$work/xvfb.log"
 curl -s -X POST "$control/reset" >/dev/null
 picture item_page.png
 curl -s -X POST "$control/reset" >/dev/null
