@@ -37,26 +37,12 @@ protected:
     }
     // A conversion answer from the service with the link and a coupon of 10.
     static std::string ConversionWithLink(const std::string& link) {
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        writer.StartObject();
-        writer.Key("status");
-        writer.Int(200);
-        writer.Key("data");
-        writer.StartObject();
-        writer.Key("max_commission_rate");
-        writer.String("20.5");
-        writer.Key("coupon_click_url");
+        rapidjson::StringBuffer quoted;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(quoted);
         writer.String(link.c_str());
-        writer.Key("mm_coupon_click_url");
-        writer.String("");
-        writer.Key("coupon_info");
-        writer.String("满59元减10元");
-        writer.Key("mm_coupon_info");
-        writer.String("");
-        writer.EndObject();
-        writer.EndObject();
-        return buffer.GetString();
+        return R"({"status":200,"data":{"max_commission_rate":"20.5","coupon_click_url":)" +
+               std::string(quoted.GetString()) +
+               R"(,"mm_coupon_click_url":"","coupon_info":"满59元减10元","mm_coupon_info":""}})";
     }
 };
 

@@ -23,6 +23,38 @@ bool EndsWith(const std::string& text, const std::string& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Where the controls of the updater's window lie: the same skin laid out in this process.
+struct Spots {
+    POINT start;
+    POINT close;
+};
+
+Spots FindSpots(const fs::path& scratch) {
+    UpdateWndSetup setup;
+    setup.installDir = U16(scratch.string() + "/");
+    setup.tempDir = setup.installDir;
+    CUpdateWnd window(setup);
+    window.Create(nullptr, u"", 0x10CF0000, 0x100);
+    auto center = [&window](const char16_t* name) {
+        RECT rc{};
+        WaitUntil([&] {
+            rc = window.GetPaintManager().FindControl(name)->GetPos();
+            return !IsRectEmpty(rc);
+        });
+        return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    };
+    Spots spots{center(u"btn_start_update"), center(u"closebtn")};
+    window.SendMessage(WM_CLOSE);
+    WaitUntil([&window] { return !IsWindow(window.GetHWND()); });
+    return spots;
+}
+
+void ClickAt(HWND window, POINT at) {
+    SendMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    SendMessage(window, WM_LBUTTONDOWN, 1, MAKELPARAM(at.x, at.y));
+    SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
 // The real updater program, started from a throw-away installation directory.
 class UpdateProcessTest : public InstallationTest {
 protected:
@@ -72,40 +104,17 @@ protected:
         return window;
     }
 
+    // Starts the updater with no arguments and clicks the spot in its window; the window, or
+    // null when none came.
+    HWND StartAndClick(POINT at) {
+        Start("");
+        HWND window = WaitForWindow();
+        if (window) ClickAt(window, at);
+        return window;
+    }
+
     pid_t pid_ = -1;
 };
-
-// Where the controls of the updater's window lie: the same skin laid out in this process.
-struct Spots {
-    POINT start;
-    POINT close;
-};
-
-Spots FindSpots(const fs::path& scratch) {
-    UpdateWndSetup setup;
-    setup.installDir = U16(scratch.string() + "/");
-    setup.tempDir = setup.installDir;
-    CUpdateWnd window(setup);
-    window.Create(nullptr, u"", 0x10CF0000, 0x100);
-    auto center = [&window](const char16_t* name) {
-        RECT rc{};
-        WaitUntil([&] {
-            rc = window.GetPaintManager().FindControl(name)->GetPos();
-            return !IsRectEmpty(rc);
-        });
-        return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    };
-    Spots spots{center(u"btn_start_update"), center(u"closebtn")};
-    window.SendMessage(WM_CLOSE);
-    WaitUntil([&window] { return !IsWindow(window.GetHWND()); });
-    return spots;
-}
-
-void ClickAt(HWND window, POINT at) {
-    SendMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-    SendMessage(window, WM_LBUTTONDOWN, 1, MAKELPARAM(at.x, at.y));
-    SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-}
 
 TEST_F(UpdateProcessTest, AutoModeWithTheNewestVersionExitsAtOnceWithNoWindowLeft) {
     WriteConfig("1.01");
@@ -127,10 +136,8 @@ TEST_F(UpdateProcessTest, ClickInstallsAndClosingReplacesTheUpdaterAfterItEnded)
     UseProgram("UpdateWithTestKey");
     const Spots spots = FindSpots(Temp());
     FakeBrowser browser(Install());
-    Start("");
-    HWND window = WaitForWindow();
+    HWND window = StartAndClick(spots.start);
     ASSERT_NE(window, nullptr);
-    ClickAt(window, spots.start);
 
     EXPECT_TRUE(browser.WaitKilled());
     EXPECT_EQ(browser.CloseMarks(), "WM_CLOSE\n");
@@ -153,10 +160,8 @@ TEST_F(UpdateProcessTest, BuildWithAKeyRefusesAnUnsignedPackageAndLeavesTheBrows
         standIn_->Misbehave("path=/pellora-explorer&redirect=/pellora-explorer/answer/bare"));
     const Spots spots = FindSpots(Temp());
     FakeBrowser browser(Install());
-    Start("");
-    HWND window = WaitForWindow();
+    HWND window = StartAndClick(spots.start);
     ASSERT_NE(window, nullptr);
-    ClickAt(window, spots.start);
 
     // The package was fetched, refused and deleted with its directory.
     ASSERT_TRUE(WaitUntil([this] {
