@@ -99,8 +99,7 @@ TEST_F(ControlsTest, EditSendsReturnAndKeepsItsText) {
     SkinWindow wnd(
         u"<Window size='300,60'><HorizontalLayout><Edit name='addr' "
         u"tipvalue='输入网址访问' textpadding='20,0,0,0'/></HorizontalLayout></Window>");
-    wnd.Create(nullptr, u"edit", WS_VISIBLE, 0);
-    wnd.GetPaintManager().UpdateLayout();
+    wnd.Open(u"edit");
     auto* edit = static_cast<CEditUI*>(wnd.GetPaintManager().FindControl(u"addr"));
     auto* line = static_cast<QLineEdit*>(edit->GetNativeWidget());
     EXPECT_EQ(line->placeholderText(), QStringLiteral("输入网址访问"));
@@ -121,9 +120,7 @@ TEST_F(ControlsTest, AWorkersResultsReachTheControlsThroughTheirWindow) {
         u"<Window size='300,200'><VerticalLayout><RichEdit name='log' height='60' "
         u"readonly='true' autovscroll='true'/><Progress name='p' height='5' value='1'/>"
         u"<Label name='tip'/></VerticalLayout></Window>");
-    wnd.Create(nullptr, u"worker", WS_VISIBLE, 0);
-    CPaintManagerUI& pm = wnd.GetPaintManager();
-    pm.UpdateLayout();
+    CPaintManagerUI& pm = wnd.Open(u"worker");
     auto* log = static_cast<CRichEditUI*>(pm.FindControl(u"log"));
     auto* progress = static_cast<CProgressUI*>(pm.FindControl(u"p"));
     auto* tip = static_cast<CLabelUI*>(pm.FindControl(u"tip"));

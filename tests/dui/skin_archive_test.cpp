@@ -159,9 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Skins, SkinArchiveTest, ::testing::ValuesIn(kSkins),
 TEST(SkinArchiveDetailTest, NavigationBarGeometryAndDownloadColumns) {
     ASSERT_TRUE(UseSkinArchive(103));
     FrameSkinWindow frame(u"frame_wnd.xml");
-    frame.Create(nullptr, u"frame", WS_VISIBLE, 0);
-    CPaintManagerUI& pm = frame.GetPaintManager();
-    pm.UpdateLayout();
+    CPaintManagerUI& pm = frame.Open(u"frame");
     // The search button is drawn over the right end of the search box.
     EXPECT_LT(pm.FindControl(u"btn_navbar_search")->GetPos().left,
               pm.FindControl(u"edit_navbar_search")->GetPos().right);
@@ -173,8 +171,7 @@ TEST(SkinArchiveDetailTest, NavigationBarGeometryAndDownloadColumns) {
     EXPECT_EQ(close[1]->GetPos().right, 1280 - 1);
 
     SkinWindow downloads(u"download_wnd.xml");
-    downloads.Create(nullptr, u"downloads", WS_VISIBLE, 0);
-    downloads.GetPaintManager().UpdateLayout();
+    downloads.Open(u"downloads");
     auto* list = static_cast<CListUI*>(downloads.GetPaintManager().FindControl(u"list_download"));
     TListInfoUI info = list->GetListInfo();
     ASSERT_EQ(info.columns.size(), 5u);

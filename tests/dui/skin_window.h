@@ -28,6 +28,13 @@ public:
         WindowImplBase::Notify(msg);
     }
 
+    // Creates the window shown and lays its skin out; its paint manager.
+    CPaintManagerUI& Open(const char16_t* title) {
+        Create(nullptr, title, WS_VISIBLE, 0);
+        m_pm.UpdateLayout();
+        return m_pm;
+    }
+
     // Click in the middle of a control, as the mouse would.
     void ClickOn(const std::u16string& name) {
         CControlUI* control = m_pm.FindControl(name);

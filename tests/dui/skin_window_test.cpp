@@ -175,8 +175,7 @@ TEST_F(SkinWindowTest, ClicksAndSelectionReachNotifyWithTheirSender) {
 
 TEST_F(SkinWindowTest, PressThenReleaseOutsideIsNoClick) {
     SkinWindow wnd(kOptionSkin);
-    wnd.Create(nullptr, u"options", WS_VISIBLE, 0);
-    wnd.GetPaintManager().UpdateLayout();
+    wnd.Open(u"options");
     const RECT& rc = wnd.GetPaintManager().FindControl(u"go")->GetPos();
     wnd.SendMessage(WM_LBUTTONDOWN, 1, MAKELPARAM(rc.left + 2, rc.top + 2));
     wnd.SendMessage(WM_MOUSEMOVE, 1, MAKELPARAM(rc.right + 5, rc.top + 2));
@@ -238,8 +237,7 @@ TEST_F(SkinWindowTest, KeysForANativeChildPassTheFilterOnceEach) {
     EnterCounter wnd(
         u"<Window size='200,60'><HorizontalLayout><Edit name='box'/>"
         u"</HorizontalLayout></Window>");
-    wnd.Create(nullptr, u"keys", WS_VISIBLE, 0);
-    wnd.GetPaintManager().UpdateLayout();
+    wnd.Open(u"keys");
     QWidget* edit =
         static_cast<CNativeHostUI*>(wnd.GetPaintManager().FindControl(u"box"))->GetNativeWidget();
     for (int i = 0; i < 2; ++i) {

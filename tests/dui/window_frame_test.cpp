@@ -40,9 +40,7 @@ protected:
 
 TEST_F(WindowFrameTest, CaptionIsWhereNoClickableControlIs) {
     SkinWindow wnd(kFrameSkin);
-    wnd.Create(nullptr, u"frame", WS_VISIBLE, 0);
-    CPaintManagerUI& pm = wnd.GetPaintManager();
-    pm.UpdateLayout();
+    CPaintManagerUI& pm = wnd.Open(u"frame");
     EXPECT_TRUE(pm.IsCaptionAt({10, 10}));
     const RECT& close = pm.FindControl(u"closebtn")->GetPos();
     EXPECT_FALSE(pm.IsCaptionAt({close.left + 2, close.top + 2}));
@@ -69,9 +67,7 @@ TEST_F(WindowFrameTest, AControlRemovedInItsOwnClickGoesAfterTheMessage) {
         u"<Window size='200,100'><HorizontalLayout name='row'>"
         u"<Button name='doomed' width='50'/><Button name='other' width='50'/>"
         u"</HorizontalLayout></Window>");
-    wnd.Create(nullptr, u"remove", WS_VISIBLE, 0);
-    CPaintManagerUI& pm = wnd.GetPaintManager();
-    pm.UpdateLayout();
+    CPaintManagerUI& pm = wnd.Open(u"remove");
     wnd.ClickOn(u"doomed");
     EXPECT_TRUE(wnd.removed);
     EXPECT_EQ(pm.FindControl(u"doomed"), nullptr);
