@@ -26,6 +26,7 @@
 #include "dui/core/window_messages.h"
 #include "dui/resources/resource_manager.h"
 #include "platform/codepage.h"
+#include "tests/support/wait_until.h"
 #include "ui/download_wnd.h"
 
 extern char** environ;
@@ -73,13 +74,6 @@ pid_t StartServer(int& port) {
 
 std::string Url(int port, int i) {
     return "http://127.0.0.1:" + std::to_string(port) + "/big/" + std::to_string(i) + ".bin";
-}
-
-void RunEvents(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
 }
 
 long CurrentRssKiB() {
@@ -182,7 +176,7 @@ int main(int argc, char** argv) {
     CDownloadWnd window(dialogs);
     window.Create(nullptr, u"Pellora浏览器 - 下载管理", 0, 0);
     window.ShowDownloadWindow();
-    RunEvents(300);
+    RunEventsFor(300);
     const long idleRss = CurrentRssKiB();
 
     std::vector<double> windowTimes, curlTimes;
@@ -226,7 +220,7 @@ int main(int argc, char** argv) {
         window.AddDownload(FromNativePath(Url(closedPort, i)),
                            FromNativePath("row" + std::to_string(i) + ".bin"));
     }
-    RunEvents(3000);
+    RunEventsFor(3000);
     const double changing = TickMs(window, [&window](int tick) {
         for (const auto& record : window.Downloads()) {
             record->state = DownloadInfo::kReceiving;

@@ -12,15 +12,12 @@
 #include <netdb.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -36,6 +33,7 @@
 #include "service/link_conversion.h"
 #include "service/service_endpoints.h"
 #include "service/session_query.h"
+#include "tests/support/wait_until.h"
 #include "tools/stand_in.h"
 #include "ui/client_ui.h"
 #include "ui/engine_desktop.h"
@@ -58,16 +56,6 @@ new MutationObserver(function () {
     window.benchButtonsAt = performance.now();
 }).observe(document, {childList: true, subtree: true});
 )";
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 QWebEnginePage* PageOf(TabInfo& tab) {
     const auto browser = tab.webkit->GetBrowser();

@@ -10,13 +10,11 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -25,6 +23,7 @@
 #include "bench/bench_support.h"
 #include "engine/cef_init.h"
 #include "platform/codepage.h"
+#include "tests/support/wait_until.h"
 #include "ui/client_ui.h"
 #include "ui/frame_wnd.h"
 
@@ -71,22 +70,6 @@ void ServePages(httplib::Server& server, LoadEnds& ends) {
     });
 }
 
-// Runs the UI thread's events until the condition holds or the time is up; the condition is
-// asked once per pass, so it may consume what it finds.
-bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        if (condition()) return true;
-        if (timer.elapsed() >= timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-void RunEventsFor(int ms) {
-    RunEventsUntil([] { return false; }, ms);
-}
-
 bool TakeLoadEnd(LoadEnds& ends, int tab) {
     std::lock_guard<std::mutex> hold(ends.lock);
     return ends.tabs.erase(tab) == 1;
@@ -111,7 +94,7 @@ Snapshot TakeSnapshot() {
 
 // Once the processes that closed tabs leave behind have ended (no more than `count` left).
 Snapshot SettledSnapshot(std::size_t count) {
-    RunEventsUntil([count] { return OurProcesses().size() <= count; }, kSettleTimeoutMs);
+    WaitUntil([count] { return OurProcesses().size() <= count; }, kSettleTimeoutMs);
     RunEventsFor(kSettleMs);
     return TakeSnapshot();
 }
@@ -149,7 +132,7 @@ Round CycleTabs(LoadEnds& ends, const std::string& server, std::size_t homeProce
         for (int tab = 1; tab <= kTabs && round.ok; ++tab) {
             g_pClientUI->NewTab(-1, true,
                                 FromNativePath("http://" + server + "/tab/" + std::to_string(tab)));
-            round.ok = RunEventsUntil([&] { return TakeLoadEnd(ends, tab); }, kLoadTimeoutMs);
+            round.ok = WaitUntil([&] { return TakeLoadEnd(ends, tab); }, kLoadTimeoutMs);
         }
     });
     round.openMsPerTab = openSeconds * 1000 / kTabs;
@@ -200,7 +183,7 @@ int main(int argc, char** argv) {
     CFrameWnd* frame = StartBrowserWindow(argc, argv);
     frame->ShowWindow();
 
-    bool ok = RunEventsUntil([&] { return TakeLoadEnd(ends, kHomeTab); }, kLoadTimeoutMs);
+    bool ok = WaitUntil([&] { return TakeLoadEnd(ends, kHomeTab); }, kLoadTimeoutMs);
     if (!ok || !g_pClientUI || g_pClientUI->TabCount() != 1) {
         std::printf(
             "the home page did not reach its load end in the only tab within %d ms; the "

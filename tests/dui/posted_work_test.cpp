@@ -96,7 +96,7 @@ protected:
 
     // Lets queued events run for a while, so that a late second delivery or drop would show.
     static void Settle() {
-        WaitUntil([] { return false; }, 100);
+        RunEventsFor(100);
     }
 };
 

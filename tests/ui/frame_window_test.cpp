@@ -150,7 +150,7 @@ TEST_F(BrowserWindowTest, OneWheelTurnScrollsThePageOnce) {
         int now = scrollY();
         for (int i = 0; i < 50 && now != last; ++i) {
             last = now;
-            WaitUntil([] { return false; }, 100);
+            RunEventsFor(100);
             now = scrollY();
         }
         return now;
