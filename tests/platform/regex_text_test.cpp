@@ -12,6 +12,8 @@ struct RegexTextCase {
     std::wstring units;
 };
 
+void PrintTo(const RegexTextCase& c, std::ostream* os) { *os << c.name; }
+
 const RegexTextCase kCases[] = {
     {"Empty", u"", L""},
     {"Ascii", u"a.b/c", L"a.b/c"},
