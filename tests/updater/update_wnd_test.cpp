@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <fstream>
 #include <memory>
 #include <set>
@@ -159,7 +161,10 @@ TEST_F(UpdateWndTest, ClickInstallsWithProgressStopsTheBrowserAndCloseRunsTheDef
     EXPECT_TRUE(browser.WaitKilled());
     EXPECT_GE(seen.size(), 4u);
     EXPECT_EQ(*seen.rbegin(), 100);
-    EXPECT_EQ(Text(u"label_tips"), u"已经更新完成！请关闭本窗口，重新打开Pellora浏览器！");
+    // The worker sets the button and the tip one after the other.
+    EXPECT_TRUE(WaitUntil([this] {
+        return Text(u"label_tips") == u"已经更新完成！请关闭本窗口，重新打开Pellora浏览器！";
+    })) << QString::fromStdU16String(Text(u"label_tips")).toStdString();
     EXPECT_EQ(Find<CLabelUI>(u"label_tips")->GetTextColor(), 0x0037BA0Cu);
     EXPECT_TRUE(WaitUntil([this] {
         return Text(u"richedit_text").find(u"更新完成，请关闭本窗口，重新打开Pellora浏览器！") !=
