@@ -96,8 +96,9 @@ TEST_F(UpdateWndTest, AutoModeClosesWhenThereIsNothingToInstall) {
 
 TEST_F(UpdateWndTest, AutoModeThatFindsAnUpdateShowsItAndInstallsOnTheFirstClick) {
     Open(u"ver=1.00&auto=1");
-    ASSERT_TRUE(WaitUntil([this] { return Text(u"label_tips") == u"发现新版本，请更新！"; }));
-    EXPECT_EQ(Text(u"btn_start_update"), u"立即更新");
+    // The tip comes first, then the button.
+    ASSERT_TRUE(WaitUntil([this] { return Text(u"btn_start_update") == u"立即更新"; }));
+    EXPECT_EQ(Text(u"label_tips"), u"发现新版本，请更新！");
     EXPECT_TRUE(WaitUntil([this] {
         return Text(u"richedit_text") ==
                u"1. 修复了优惠券按钮的显示问题\r\n2. 下载管理器支持断点续传\r\n\r\n";
@@ -196,7 +197,8 @@ TEST_F(UpdateWndTest, DamagedPackageIsRefusedBeforeTheBrowserGetsAnyMessage) {
     EXPECT_EQ(browser.CloseMarks(), "");
     EXPECT_TRUE(browser.Running());
     EXPECT_FALSE(fs::exists(Install() / "version.txt"));
-    EXPECT_TRUE(fs::is_empty(Temp()));
+    // The worker deletes the package and its directory after it has told the user.
+    EXPECT_TRUE(WaitUntil([this] { return fs::is_empty(Temp()); }));
     // Nothing is due on closing.
     Click(u"closebtn");
     EXPECT_TRUE(WaitUntil([this] { return Gone(); }));
