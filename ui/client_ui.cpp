@@ -112,9 +112,8 @@ void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUr
 void CClientUI::SelectTab(const std::u16string& key) {
     if (key.empty() || key == m_currentKey) return;
     m_currentKey = key;
-    const int width = TabWidth();
+    ApplyTabWidth();
     for (TabInfo& tab : m_tabs) {
-        if (tab.tab->GetFixedWidth() != width) tab.tab->SetFixedWidth(width);
         tab.selected = false;
         tab.webkit->SetVisible(false);
     }

@@ -1,5 +1,7 @@
 #include "ui/download_wnd.h"
 
+#include <algorithm>
+
 #include "dui/controls/list_text_element_ui.h"
 #include "dui/controls/list_ui.h"
 #include "dui/core/window_api.h"
@@ -177,12 +179,8 @@ void CDownloadWnd::OnLink(CListTextElementUI& row, const std::u16string& action)
             FormatWide(record->name.size() + 64, u"确定删除文件“%s”吗？", row.GetText(0));
         if (m_dialogs.messageBox(question, u"提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
         DeleteDownloadFile(*record);
-        for (auto it = m_downloads.begin(); it != m_downloads.end(); ++it) {
-            if (*it == record) {
-                m_downloads.erase(it);
-                break;
-            }
-        }
+        m_downloads.erase(std::remove(m_downloads.begin(), m_downloads.end(), record),
+                          m_downloads.end());
         m_pList->Remove(&row);
     }
 }

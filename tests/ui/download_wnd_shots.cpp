@@ -3,32 +3,22 @@
 //   DownloadWndShots <output folder>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 #include <cstdio>
-#include <functional>
 
 #include "dui/controls/list_text_element_ui.h"
 #include "dui/controls/list_ui.h"
 #include "dui/controls/paint_manager_ui.h"
 #include "dui/resources/resource_manager.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "tests/ui/download_server.h"
 #include "ui/download_job.h"
 #include "ui/download_wnd.h"
 
 namespace {
-
-bool RunUntil(const std::function<bool()>& condition, int limitMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < limitMs) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return condition();
-}
 
 std::u16string Progress(CDownloadWnd& window, int row) {
     auto* list = static_cast<CListUI*>(window.GetPaintManager().FindControl(u"list_download"));
@@ -63,13 +53,13 @@ int main(int argc, char** argv) {
     window.AddDownload(server.WideUrl("/slow?size=90000000"), u"推广数据报表_1212.xlsx");
     window.AddDownload(server.WideUrl("/missing"), u"优惠券海报_双十二.png");
     window.ShowDownloadWindow();
-    const bool ready = RunUntil([&] {
+    const bool ready = WaitUntil([&] {
         return Progress(window, 0) == u"完成" && Progress(window, 2) == u"失败" &&
                Progress(window, 1).find(u'%') != std::u16string::npos &&
                Progress(window, 1) != u"0%";
     });
     // A refresh or two, so that the running row shows a speed.
-    RunUntil([] { return false; }, 1200);
+    RunEventsFor(1200);
 
     const QPixmap shot = window.GetWidget()->grab();
     QPixmap canvas(shot.width() + 48, shot.height() + 48);
@@ -83,6 +73,6 @@ int main(int argc, char** argv) {
                 ready ? "" : " (the rows did not reach their states)");
     server.OpenGate();
     for (const auto& record : window.Downloads()) StopDownload(*record);
-    RunUntil([&] { return Progress(window, 1) == u"失败"; });
+    WaitUntil([&] { return Progress(window, 1) == u"失败"; });
     return saved && ready ? 0 : 1;
 }
