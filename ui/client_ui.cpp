@@ -10,13 +10,9 @@
 #include "engine/cef_webkit_ui.h"
 #include "platform/clock.h"
 #include "platform/diag.h"
-#include "service/account_state.h"
 #include "service/text_utils.h"
 #include "ui/address_input.h"
 #include "ui/download_wnd.h"
-#include "ui/internal/item_lookup_thread.h"
-#include "ui/item_hosts.h"
-#include "ui/item_page_messages.h"
 #include "ui/tab_ui.h"
 #include "ui/tab_width.h"
 #include "ui/ui_messages.h"
@@ -56,9 +52,13 @@ void CClientUI::BindControls() {
     m_pContainerNav = static_cast<CContainerUI*>(m_pm.FindControl(u"container_nav"));
     m_pContainerTabs = static_cast<CContainerUI*>(m_pm.FindControl(u"container_tabs"));
     m_pContainerWeb = static_cast<CContainerUI*>(m_pm.FindControl(u"container_web"));
-    IItemPageView& itemPageView = *this;
-    m_itemPages = std::make_unique<CItemPageRequests>(
-        itemPageView, LookUpOnThreads(m_pm.GetPaintWindow()), m_settings.imageBase);
+    m_itemPages = std::make_unique<CItemPageController>(
+        m_pm.GetPaintWindow(),
+        ItemPagePlacement{m_settings.imageBase, m_settings.itemPageAnchorWaitMs},
+        [this](int browserId) -> CCefWebkitUI* {
+            TabInfo* tab = TabByBrowserId(browserId);
+            return tab ? tab->webkit : nullptr;
+        });
     SetTimer(m_pm.GetPaintWindow(), kHomeTimer, kHomeDelayMs);
 }
 
@@ -138,7 +138,7 @@ bool CClientUI::CloseTab(const std::u16string& key) {
     TabInfo& tab = m_tabs[index];
     DiagPrint("%s%s id:%d url:%s\n", Ansi(u"关闭页面 key：").c_str(), Ansi(key).c_str(),
               tab.webkit->GetBrowserId(), Ansi(tab.url).c_str());
-    if (m_itemPages) m_itemPages->Drop(tab.webkit->GetBrowserId());
+    if (m_itemPages) m_itemPages->Forget(tab.webkit->GetBrowserId());
     tab.webkit->SetVisible(false);
     tab.webkit->CloseBrowser();
     m_pContainerTabs->Remove(tab.tab);
@@ -160,7 +160,7 @@ bool CClientUI::CloseTab(const std::u16string& key) {
 void CClientUI::CloseAll() {
     // The views must still exist while their browsers are asked to close.
     for (TabInfo& tab : m_tabs) {
-        if (m_itemPages) m_itemPages->Drop(tab.webkit->GetBrowserId());
+        if (m_itemPages) m_itemPages->Forget(tab.webkit->GetBrowserId());
         tab.webkit->CloseBrowser();
     }
     if (m_pContainerTabs) m_pContainerTabs->RemoveAll();
@@ -225,7 +225,8 @@ void CClientUI::Notify(TNotifyUI& msg) {
         } else if (name == u"btn_navbar_search") {
             SearchTypedText();
         } else if (name == u"btn_navbar_coupon") {
-            if (current && IsItemPageUrl(current->url)) AugmentItemPage(*current);
+            if (current && m_itemPages)
+                m_itemPages->LookUp(current->webkit->GetBrowserId(), current->url);
         } else if (name == u"btn_navbar_download") {
             ShowDownloadWindow();
         } else if (name == u"btn_new_tab") {
@@ -282,13 +283,8 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
         case WM_BROWSER_DOWNLOAD:
             OnEngineMessage(uMsg, wParam, lParam);
             break;
-        case WM_ITEM_PAGE_SCRIPT: {
-            auto answer = TakePayload<ItemPageScript>(lParam);
-            if (answer && m_itemPages) m_itemPages->Finish(*answer);
-            bHandled = true;
-            break;
-        }
         default:
+            if (m_itemPages && m_itemPages->HandleMessage(uMsg, wParam, lParam)) bHandled = true;
             break;
     }
     return 0;
@@ -301,14 +297,14 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             TakePayload<CefString>(lParam);
             // The page an item lookup was made for is going; its answer must not land in the
             // next one. A reload asks again at its load end.
-            if (m_itemPages) m_itemPages->Drop(browserId);
+            if (m_itemPages) m_itemPages->Forget(browserId);
             break;
         case WM_BROWSER_LOAD_END: {
             auto url = TakePayload<CefString>(lParam);
             TabInfo* tab = TabByBrowserId(browserId);
             if (!tab || !url) break;
             tab->url = *url;
-            if (IsItemPageUrl(*url)) AugmentItemPage(*tab);
+            if (m_itemPages) m_itemPages->LookUp(browserId, *url);
             break;
         }
         case WM_BROWSER_LOADING_STATE: {
@@ -407,15 +403,6 @@ void CClientUI::NavigateTypedAddress() {
 
 void CClientUI::SearchTypedText() {
     NewTab(-1, true, ProductSearchUrl(m_pEditSearch ? m_pEditSearch->GetText() : u""));
-}
-
-void CClientUI::AugmentItemPage(TabInfo& tab) {
-    if (!tab.webkit || !m_itemPages) return;
-    m_itemPages->Request(tab.webkit->GetBrowserId(), tab.url, g_strPid.Get());
-}
-
-void CClientUI::RunItemPageScript(int browserId, const std::u16string& script) {
-    if (TabInfo* tab = TabByBrowserId(browserId)) tab->webkit->ExecuteJavaScript(script);
 }
 
 void CClientUI::HandOverDownload(std::u16string url, std::u16string suggestedName) {

@@ -10,14 +10,13 @@
 #include "dui/controls/container_ui.h"
 #include "engine/engine_messages.h"
 #include "ui/browser_settings.h"
-#include "ui/item_page_requests.h"
-#include "ui/item_page_view.h"
+#include "ui/item_page_controller.h"
 #include "ui/tab_info.h"
 
 class CPaintManagerUI;
 class CEditUI;
 
-class CClientUI : public CContainerUI, public IDialogBuilderCallback, private IItemPageView {
+class CClientUI : public CContainerUI, public IDialogBuilderCallback {
 public:
     // Loads the client skin into the frame's paint manager.
     CClientUI(CPaintManagerUI& pm, const BrowserSettings& settings);
@@ -64,10 +63,6 @@ private:
     void OnLoadingState(TabInfo& tab, const BrowserLoadingState& state);
     void SyncNavigationButtons(const TabInfo& tab);
     void PostUpdateTitle();
-    // The item-page buttons; called at an item page's load end and for the coupon button. The
-    // service is asked on a worker thread; the answer comes back as WM_ITEM_PAGE_SCRIPT.
-    void AugmentItemPage(TabInfo& tab);
-    void RunItemPageScript(int browserId, const std::u16string& script) override;
     // Where the engine's downloads go.
     void HandOverDownload(std::u16string url, std::u16string suggestedName);
     void ShowDownloadWindow();
@@ -86,5 +81,5 @@ private:
     CContainerUI* m_pContainerTabs = nullptr;
     CContainerUI* m_pContainerWeb = nullptr;
     // Made with the controls, once the window to answer exists.
-    std::unique_ptr<CItemPageRequests> m_itemPages;
+    std::unique_ptr<CItemPageController> m_itemPages;
 };
