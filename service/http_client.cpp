@@ -8,6 +8,7 @@
 #include "platform/diag.h"
 #include "platform/files.h"
 #include "platform/user_agent.h"
+#include "service/internal/curl_handle_pool.h"
 #include "service/request_trace.h"
 #include "service/text_utils.h"
 
@@ -16,13 +17,9 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kRequestTimeoutSeconds = 15;
 
-struct CurlCleanup {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct SlistCleanup {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
 using CurlHeaderList = std::unique_ptr<curl_slist, SlistCleanup>;
 
 // The session thread and the UI thread can both make the first request of the process.
@@ -192,37 +189,40 @@ bool CHttpClient::Post(std::u16string_view url, std::u16string_view body,
     CurlHeaderList headers =
         BuildHeaders(WideToAnsi(referer), WideToAnsi(cookie), WideToAnsi(extraHeader));
     InitCurlOnce();
-    CurlHandle handle(curl_easy_init());
-    if (!handle) return true;
-
     // An empty body is sent as an empty form rather than read from standard input.
     std::string utf8Body = AnsiToUtf8(WideToAnsi(body));
-    CURL* h = handle.get();
-    SetCommonOptions(h, ansiUrl, headers.get());
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, utf8Body.c_str());
-    SetConnectionOptions(h);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
-    SetNoVerification(h);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, AppendToString);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToString);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.raw_body);
+    bool ok = false;
+    {
+        // The affiliate requests go to the same few hosts again and again: a kept handle
+        // reuses the connection the last request left open.
+        CurlHandlePool::Lease handle = CurlHandlePool::Shared().Acquire();
+        if (!handle) return true;
+        CURL* h = handle.get();
+        SetCommonOptions(h, ansiUrl, headers.get());
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, utf8Body.c_str());
+        SetConnectionOptions(h);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
+        SetNoVerification(h);
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, AppendToString);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToString);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.raw_body);
 
-    CURLcode result = curl_easy_perform(h);
-    bool ok = result == CURLE_OK;
-    if (ok) {
-        response.status = static_cast<int32_t>(ResponseCode(h));
-        char* effective = nullptr;
-        curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
-        if (effective && ansiUrl != effective) response.effective_url = effective;
-        response.cookies = CollectCookies(response.headers);
-    } else {
-        response.error = curl_easy_strerror(result);
-        Trace(u"本次Http请求失败：" + AnsiToWide(response.error));
+        CURLcode result = curl_easy_perform(h);
+        ok = result == CURLE_OK;
+        if (ok) {
+            response.status = static_cast<int32_t>(ResponseCode(h));
+            char* effective = nullptr;
+            curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
+            if (effective && ansiUrl != effective) response.effective_url = effective;
+            response.cookies = CollectCookies(response.headers);
+        } else {
+            response.error = curl_easy_strerror(result);
+            Trace(u"本次Http请求失败：" + AnsiToWide(response.error));
+        }
     }
-    handle.reset();
     OutputDebugString(u"本次Http请求完成");
     Trace(u"本次Http请求完成");
     if (!response.raw_body.empty()) response.body = Utf8ToAnsi(response.raw_body);

@@ -4,8 +4,18 @@
 #include "tools/route_table.h"
 #include "tools/update_routes.h"
 
+namespace {
+
+constexpr std::size_t kWorkers = 32;
+
+}  // namespace
+
 StandIn::StandIn() {
     server_.set_logger(RequestLog::Print);
+    // As a real service does, connections stay open for the next request; a worker serves each
+    // open connection, so there are enough for the engine's and the client's at once.
+    server_.set_keep_alive_max_count(1000);
+    server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     RegisterMisbehaviourRoutes(server_, misbehaviour_);
     RegisterRequestLogRoutes(server_, log_);
     server_.Post("/_control/reset", [this](const httplib::Request&, httplib::Response& res) {
