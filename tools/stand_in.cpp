@@ -1,7 +1,9 @@
 #include "tools/stand_in.h"
 
 #include "tools/affiliate_routes.h"
+#include "tools/conversion_failures.h"
 #include "tools/route_table.h"
+#include "tools/sample_pages.h"
 #include "tools/update_routes.h"
 
 namespace {
@@ -17,6 +19,7 @@ StandIn::StandIn() {
     server_.set_keep_alive_max_count(1000);
     server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     RegisterMisbehaviourRoutes(server_, misbehaviour_);
+    RegisterConversionFailureRoutes(server_, misbehaviour_);
     RegisterRequestLogRoutes(server_, log_);
     server_.Post("/_control/reset", [this](const httplib::Request&, httplib::Response& res) {
         misbehaviour_.Clear();
@@ -26,6 +29,7 @@ StandIn::StandIn() {
 
     RouteTable routes(server_, misbehaviour_, log_);
     RegisterAffiliateRoutes(routes);
+    RegisterSamplePageRoutes(routes);
     RegisterUpdateRoutes(routes);
     // Last, so that a rule can also be set for a path no group serves.
     auto notFound = [](const httplib::Request&, httplib::Response& res) { res.status = 404; };
