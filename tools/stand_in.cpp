@@ -12,11 +12,13 @@ constexpr std::size_t kWorkers = 32;
 
 }  // namespace
 
-StandIn::StandIn() {
+StandIn::StandIn(bool keepConnections) {
     server_.set_logger(RequestLog::Print);
     // As a real service does, connections stay open for the next request; a worker serves each
     // open connection, so there are enough for the engine's and the client's at once.
-    server_.set_keep_alive_max_count(1000);
+    server_.set_keep_alive_max_count(keepConnections ? 1000 : 1);
+    // An answer goes out at once, not after the client's delayed acknowledgement of its header.
+    server_.set_tcp_nodelay(true);
     server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     RegisterMisbehaviourRoutes(server_, misbehaviour_);
     RegisterConversionFailureRoutes(server_, misbehaviour_);
