@@ -64,6 +64,8 @@ int BrowserMain(int argc, char** argv) {
     // The modal loop ends with "closebtn".
     frame->ShowModal();
     CefShutdown();
+    // Sign-ins and site data the engine still holds reach the disk here.
+    CPaintManagerUI::Term();
     DiagPrint("ExitProcess\n");
     ExitProcess(0);
 }

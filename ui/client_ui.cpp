@@ -364,28 +364,15 @@ void CClientUI::SyncNavigationButtons(const TabInfo& tab) {
 
 void CClientUI::PostUpdateTitle() { PostMessage(m_pm.GetPaintWindow(), WM_UPDATE_TITLE, 0, 0); }
 
-LRESULT CClientUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
-    if (uMsg != WM_KEYDOWN) return 0;
-    if (wParam == VK_TAB) {
-        TabInfo* current = CurrentTab();
-        if (current && m_pm.GetFocus() == current->webkit) {
-            // The page moves its own focus; the skin's focus must stay where it is.
-            TEventUI event;
-            event.Type = UIEVENT_KEYDOWN;
-            event.pSender = current->webkit;
-            event.chKey = VK_TAB;
-            event.wParam = VK_TAB;
-            event.lParam = lParam;
-            current->webkit->DoEvent(event);
-            bHandled = true;
-        }
-    } else if (wParam == VK_RETURN) {
-        CControlUI* focus = m_pm.GetFocus();
-        if (focus && focus == m_pEditUrl) {
-            NavigateTypedAddress();
-        } else if (focus && focus == m_pEditSearch) {
-            SearchTypedText();
-        }
+LRESULT CClientUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM, bool&) {
+    // Tab in a page is the page's own: it reaches the page untouched, and the skin's focus
+    // stays where it is.
+    if (uMsg != WM_KEYDOWN || wParam != VK_RETURN) return 0;
+    CControlUI* focus = m_pm.GetFocus();
+    if (focus && focus == m_pEditUrl) {
+        NavigateTypedAddress();
+    } else if (focus && focus == m_pEditSearch) {
+        SearchTypedText();
     }
     return 0;
 }

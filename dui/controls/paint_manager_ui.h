@@ -33,6 +33,7 @@ public:
     // The program-wide half (CApplicationUI), under the names skin code knows.
     // Linux: creates the process's QApplication instead of taking a module handle.
     static void SetInstance(int& argc, char** argv) { CApplicationUI::SetInstance(argc, argv); }
+    static void Term() { CApplicationUI::Term(); }
     static HINSTANCE GetInstance() { return CApplicationUI::GetInstance(); }
     static std::u16string GetInstancePath() { return CApplicationUI::GetInstancePath(); }
     static void SetResourcePath(const std::u16string& path) {

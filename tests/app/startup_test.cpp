@@ -12,77 +12,13 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/app/browser_process.h"
 #include "tests/support/stand_in_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct ProcessResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Starts the browser with a private environment, lets it open its first tab, then ends it as
-// a desktop logging out would (SIGTERM) and waits for it.
-// `ready` says when, from what it printed so far; by default once the first tab is open.
-ProcessResult StartBrowser(const std::vector<std::string>& env,
-                           const std::function<bool(const std::string&)>& ready = {}) {
-    TempDir out;
-    fs::path outFile = out.path() / "stdout";
-    pid_t pid = fork();
-    if (pid == 0) {
-        // A GUI program needs a display; here Qt's offscreen one.
-        static std::string display = "QT_QPA_PLATFORM=offscreen";
-        std::vector<char*> envp;
-        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(display.data());
-        // A browser built with AddressSanitizer runs with the test's options, less the one
-        // report in Qt WebEngine's own page teardown that cannot be suppressed by file.
-        static std::string asan;
-        if (const char* options = getenv("ASAN_OPTIONS")) {
-            asan = std::string("ASAN_OPTIONS=") + options + ":new_delete_type_mismatch=0";
-            envp.push_back(asan.data());
-        }
-        envp.push_back(nullptr);
-        FILE* f = std::fopen(outFile.c_str(), "w");
-        dup2(fileno(f), STDOUT_FILENO);
-        std::string exe = std::string(PELLORA_BIN_DIR) + "/PelloraExplorer";
-        char* argv[] = {exe.data(), nullptr};
-        execve(exe.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 600 && !ended; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            ended = true;
-        } else if (const std::string output = ReadFile(outFile);
-                   ready ? ready(output)
-                         : output.find("\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key") !=
-                               std::string::npos) {
-            break;
-        } else {
-            usleep(100 * 1000);
-        }
-    }
-    if (!ended) {
-        kill(pid, SIGTERM);
-        waitpid(pid, &status, 0);
-    }
-    ProcessResult run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.output = ReadFile(outFile);
-    return run;
-}
 
 class BrowserStartTest : public ::testing::Test {
 protected:

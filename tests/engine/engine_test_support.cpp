@@ -34,6 +34,14 @@ document.title = typeof app.jsInvokeCPlusPlus + '|' + jsValue + '|' + typeof myo
 window.prompt = function () { return '{"v":99}'; };
 </script></head><body>bridge</body></html>)";
 
+// A sign-in form; submitting it shows what was typed into each field in the title.
+constexpr char kFormPage[] = R"(<html><head><title>form</title></head><body style="margin:20px">
+<form action="/signed-in" method="get">
+<input id="user" name="user" style="width:200px;height:30px"><br>
+<input id="password" name="password" style="width:200px;height:30px"><br>
+<button id="submit" type="submit">登录</button>
+</form></body></html>)";
+
 // Far taller than any window, so that the wheel has something to scroll.
 constexpr char kTallPage[] = R"(<html><head><title>tall</title></head>
 <body style="margin:0"><div style="height:20000px">tall</div></body></html>)";
@@ -79,6 +87,15 @@ private:
         });
         server.Get("/tall", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kTallPage, "text/html; charset=utf-8");
+        });
+        server.Get("/form", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(kFormPage, "text/html; charset=utf-8");
+        });
+        server.Get("/signed-in", [](const httplib::Request& request, httplib::Response& response) {
+            const std::string title = "user=" + request.get_param_value("user") +
+                                      " password=" + request.get_param_value("password");
+            response.set_content("<html><head><title>" + title + "</title></head></html>",
+                                 "text/html; charset=utf-8");
         });
         server.Get("/title-later", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kTitleLaterPage, "text/html; charset=utf-8");

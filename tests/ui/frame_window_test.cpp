@@ -179,7 +179,12 @@ TEST_F(BrowserWindowTest, TabKeyStaysWithAFocusedPage) {
     Client().CurrentTab()->webkit->SetFocus();
     CControlUI* focus = Frame().GetPaintManager().GetFocus();
     ASSERT_EQ(focus, Client().CurrentTab()->webkit);
-    Frame().SendMessage(WM_KEYDOWN, VK_TAB, 0);
+    // As the window system delivers it: to the page's own widget, past the window's filters.
+    auto* view = Client().CurrentTab()->webkit->GetNativeWidget()->findChild<QWebEngineView*>();
+    ASSERT_NE(view, nullptr);
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(target, &tab);
     EXPECT_EQ(Frame().GetPaintManager().GetFocus(), focus);
 }
 
