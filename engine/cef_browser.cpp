@@ -46,10 +46,12 @@ void ApplySettings(const CefBrowserSettings& settings, QWebEngineSettings& engin
     if (!settings.default_encoding.empty()) {
         engine.setDefaultTextEncoding(QString::fromStdU16String(settings.default_encoding));
     }
+    // Without universal access a local page reads no remote site; which local files it may
+    // load the profile's LocalFileGuard decides, since the engine's own switch for those would
+    // also keep its pictures away.
     if (settings.universal_access_from_file_urls != STATE_DEFAULT) {
         const bool enabled = settings.universal_access_from_file_urls == STATE_ENABLED;
         engine.setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, enabled);
-        engine.setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, enabled);
     }
     // Failed loads show the handler's page, not the engine's.
     engine.setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
@@ -120,11 +122,16 @@ void ConnectClient(const std::shared_ptr<CefBrowser>& browser, BrowserPage& page
                      with([](CefBrowser& target, const QString& title) {
                          target.GetClient()->OnTitleChange(target, TextOf(title));
                      }));
-    // A request that is not adopted opens no window.
+    // A request that is not adopted opens no window. Only the user opens pop-ups: those a
+    // page opens on its own are reported instead.
     QObject::connect(&page, &QWebEnginePage::newWindowRequested, &page,
                      with([](CefBrowser& target, QWebEngineNewWindowRequest& request) {
-                         target.GetClient()->OnBeforePopup(target,
-                                                           PopupTarget(request.requestedUrl()));
+                         const CefString url = PopupTarget(request.requestedUrl());
+                         if (request.isUserInitiated()) {
+                             target.GetClient()->OnBeforePopup(target, url);
+                         } else if (!url.empty()) {
+                             target.GetClient()->OnPopupBlocked(target, url);
+                         }
                      }));
     QObject::connect(&page, &QWebEnginePage::windowCloseRequested, &page,
                      with([](CefBrowser& target) { target.OnPageCloseRequested(); }));

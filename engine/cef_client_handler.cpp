@@ -54,6 +54,11 @@ bool CCefClientHandler::OnBeforePopup(CefBrowser&, const CefString& targetUrl) {
     return true;
 }
 
+void CCefClientHandler::OnPopupBlocked(CefBrowser& browser, const CefString& targetUrl) {
+    DiagPrint("CCefClientHandler::OnPopupBlocked:%s\n", Utf8(targetUrl).c_str());
+    Post(WM_BROWSER_POPUP_BLOCKED, browser.GetIdentifier(), std::make_unique<CefString>(targetUrl));
+}
+
 void CCefClientHandler::OnAddressChange(CefBrowser& browser, const CefString& url) {
     Post(WM_BROWSER_ADDRESS_CHANGE, browser.GetIdentifier(), std::make_unique<CefString>(url));
 }
@@ -83,6 +88,10 @@ void CCefClientHandler::OnLoadError(CefBrowser& browser, int errorCode, const Ce
         case LoadErrorAction::Ignore:
             return;
         case LoadErrorAction::OpenExternally:
+            if (!Engine().desktop.confirm ||
+                !Engine().desktop.confirm(u"网页要打开外部程序：\n" + failedUrl + u"\n是否允许？")) {
+                return;
+            }
             if (openExternally_) {
                 openExternally_(failedUrl);
             } else if (Engine().desktop.openExternally) {

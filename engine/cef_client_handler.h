@@ -1,7 +1,8 @@
 #pragma once
 // The client every browser is created with: it turns the engine's events into messages posted
 // to the notification window, builds the context menu, replaces failed pages with an error page,
-// turns pop-ups into new-tab requests and diverts downloads to the program's own download window.
+// turns pop-ups the user started into new-tab requests (and reports the others), hands
+// addresses of outside programs to the desktop once the user agrees, and diverts downloads to the program's own download window.
 // Every callback runs on the UI thread.
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ public:
     void OnBeforeClose(CefBrowser& browser);
     // Always true: the engine opens no window of its own; a URL becomes a new-tab request.
     bool OnBeforePopup(CefBrowser& browser, const CefString& targetUrl);
+    // A pop-up the page opened without a click of the user's: reported, not opened.
+    void OnPopupBlocked(CefBrowser& browser, const CefString& targetUrl);
 
     // Display.
     void OnAddressChange(CefBrowser& browser, const CefString& url);

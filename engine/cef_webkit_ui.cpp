@@ -25,7 +25,8 @@ CCefWebkitUI::CCefWebkitUI(HWND hWnd, const std::u16string& url, int left, int t
     windowInfo.parent_window = host;
     CefBrowserSettings settings;
     settings.default_encoding = u"UTF-8";
-    settings.universal_access_from_file_urls = STATE_ENABLED;
+    // A local file reaches neither other files nor remote sites through script.
+    settings.universal_access_from_file_urls = STATE_DISABLED;
     CreateBrowser(windowInfo, m_handler, url, settings);
 }
 

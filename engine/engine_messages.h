@@ -29,6 +29,9 @@ constexpr unsigned WM_BROWSER_TITLE_CHANGE = WM_USER + 6111;
 constexpr unsigned WM_BROWSER_CREATED = WM_USER + 6112;
 // wParam std::u16string* with the suggested file name, lParam std::u16string* with the URL.
 constexpr unsigned WM_BROWSER_DOWNLOAD = WM_USER + 6120;
+// wParam browser id, lParam CefString* with the address of a pop-up the page opened on its own
+// (without a click of the user's), which the engine did not open.
+constexpr unsigned WM_BROWSER_POPUP_BLOCKED = WM_USER + 6130;
 
 // The receiver's side of a payload: takes ownership of what the poster allocated, so that
 // every path out of the handler frees it. Null for a message without payload.

@@ -10,6 +10,7 @@
 #include "engine/cef_webkit_ui.h"
 #include "platform/clock.h"
 #include "platform/diag.h"
+#include "service/logger.h"
 #include "service/text_utils.h"
 #include "ui/address_input.h"
 #include "ui/download_wnd.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr UINT_PTR kHomeTimer = 101;
 constexpr UINT kHomeDelayMs = 200;
 constexpr size_t kReservedTabs = 1000;
+// A page that keeps opening pop-ups keeps only its latest ones waiting.
+constexpr size_t kMaxBlockedPopups = 20;
 
 std::string Ansi(const std::u16string& text) { return WideToAnsi(text); }
 
@@ -46,6 +49,7 @@ void CClientUI::SetPos(RECT rc, bool bNeedInvalidate) {
 void CClientUI::BindControls() {
     m_pBtnGoBack = m_pm.FindControl(u"btn_navbar_goback");
     m_pBtnGoForward = m_pm.FindControl(u"btn_navbar_goforward");
+    m_pBtnPopups = m_pm.FindControl(u"btn_navbar_popups");
     m_pEditUrl = static_cast<CEditUI*>(m_pm.FindControl(u"edit_navbar_url_addr"));
     m_pEditSearch = static_cast<CEditUI*>(m_pm.FindControl(u"edit_navbar_search"));
     m_pContainerTop = static_cast<CContainerUI*>(m_pm.FindControl(u"container_top"));
@@ -128,6 +132,7 @@ void CClientUI::SelectTab(const std::u16string& key) {
     PostUpdateTitle();
     if (m_pEditUrl) m_pEditUrl->SetText(tab.url);
     SyncNavigationButtons(tab);
+    SyncPopupSign(tab);
     tab.webkit->SetVisible(true);
     tab.webkit->SetFocus();
 }
@@ -227,6 +232,8 @@ void CClientUI::Notify(TNotifyUI& msg) {
         } else if (name == u"btn_navbar_coupon") {
             if (current && m_itemPages)
                 m_itemPages->LookUp(current->webkit->GetBrowserId(), current->url);
+        } else if (name == u"btn_navbar_popups") {
+            OpenBlockedPopups();
         } else if (name == u"btn_navbar_download") {
             ShowDownloadWindow();
         } else if (name == u"btn_new_tab") {
@@ -281,6 +288,7 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
         case WM_BROWSER_TITLE_CHANGE:
         case WM_BROWSER_CREATED:
         case WM_BROWSER_DOWNLOAD:
+        case WM_BROWSER_POPUP_BLOCKED:
             OnEngineMessage(uMsg, wParam, lParam);
             break;
         default:
@@ -293,12 +301,19 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
 void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     const int browserId = static_cast<int>(wParam);
     switch (uMsg) {
-        case WM_BROWSER_LOAD_START:
+        case WM_BROWSER_LOAD_START: {
             TakePayload<CefString>(lParam);
             // The page an item lookup was made for is going; its answer must not land in the
             // next one. A reload asks again at its load end.
             if (m_itemPages) m_itemPages->Forget(browserId);
+            // The pop-ups a page blocked go with it.
+            TabInfo* tab = TabByBrowserId(browserId);
+            if (tab && !tab->blockedPopups.empty()) {
+                tab->blockedPopups.clear();
+                if (tab->key == m_currentKey) SyncPopupSign(*tab);
+            }
             break;
+        }
         case WM_BROWSER_LOAD_END: {
             auto url = TakePayload<CefString>(lParam);
             TabInfo* tab = TabByBrowserId(browserId);
@@ -338,6 +353,12 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             if (!title->empty()) tab->tab->SetCaption(*title);
             break;
         }
+        case WM_BROWSER_POPUP_BLOCKED: {
+            auto url = TakePayload<CefString>(lParam);
+            TabInfo* tab = TabByBrowserId(browserId);
+            if (tab && url) OnPopupBlocked(*tab, std::move(*url));
+            break;
+        }
         case WM_BROWSER_DOWNLOAD: {
             auto name = TakePayload<std::u16string>(wParam);
             auto url = TakePayload<std::u16string>(lParam);
@@ -360,6 +381,39 @@ void CClientUI::OnLoadingState(TabInfo& tab, const BrowserLoadingState& state) {
 void CClientUI::SyncNavigationButtons(const TabInfo& tab) {
     if (m_pBtnGoBack) m_pBtnGoBack->SetEnabled(tab.canGoBack);
     if (m_pBtnGoForward) m_pBtnGoForward->SetEnabled(tab.canGoForward);
+}
+
+void CClientUI::OnPopupBlocked(TabInfo& tab, std::u16string url) {
+    LogLine(u"已拦截网页自行打开的弹出窗口：" + url);
+    if (tab.blockedPopups.size() >= kMaxBlockedPopups) {
+        tab.blockedPopups.erase(tab.blockedPopups.begin());
+    }
+    tab.blockedPopups.push_back(std::move(url));
+    if (tab.key == m_currentKey) SyncPopupSign(tab);
+}
+
+void CClientUI::SyncPopupSign(const TabInfo& tab) {
+    if (!m_pBtnPopups) return;
+    const bool blocked = !tab.blockedPopups.empty();
+    if (blocked) {
+        m_pBtnPopups->SetText(FormatText(u"已拦截%d个弹窗",
+                                         static_cast<int>(tab.blockedPopups.size())));
+    }
+    if (m_pBtnPopups->IsVisible() != blocked) m_pBtnPopups->SetVisible(blocked);
+}
+
+void CClientUI::OpenBlockedPopups() {
+    TabInfo* current = CurrentTab();
+    if (!current) return;
+    const std::vector<std::u16string> popups = std::move(current->blockedPopups);
+    current->blockedPopups.clear();
+    SyncPopupSign(*current);
+    // Each after the one before, as pop-ups the user opened; the last one is shown.
+    int index = IndexOfKey(m_currentKey);
+    for (const std::u16string& url : popups) {
+        NewTab(++index, false, url);
+    }
+    if (!popups.empty()) SelectTab(m_tabs[index].key);
 }
 
 void CClientUI::PostUpdateTitle() { PostMessage(m_pm.GetPaintWindow(), WM_UPDATE_TITLE, 0, 0); }

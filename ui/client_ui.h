@@ -62,6 +62,10 @@ private:
     void OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
     void OnLoadingState(TabInfo& tab, const BrowserLoadingState& state);
     void SyncNavigationButtons(const TabInfo& tab);
+    // The sign of the current tab's blocked pop-ups, and opening them when the user asks.
+    void OnPopupBlocked(TabInfo& tab, std::u16string url);
+    void SyncPopupSign(const TabInfo& tab);
+    void OpenBlockedPopups();
     void PostUpdateTitle();
     // Where the engine's downloads go.
     void HandOverDownload(std::u16string url, std::u16string suggestedName);
@@ -74,6 +78,7 @@ private:
     std::u16string m_currentKey;
     CControlUI* m_pBtnGoBack = nullptr;
     CControlUI* m_pBtnGoForward = nullptr;
+    CControlUI* m_pBtnPopups = nullptr;
     CEditUI* m_pEditUrl = nullptr;
     CEditUI* m_pEditSearch = nullptr;
     CContainerUI* m_pContainerTop = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/internal/browser_view.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
@@ -7,6 +8,7 @@
 #include "engine/cef_browser.h"
 #include "engine/cef_client_handler.h"
 #include "engine/cef_menu_model.h"
+#include "engine/internal/browser_page.h"
 
 namespace {
 
@@ -43,6 +45,26 @@ CefContextMenuParams ParamsOf(const QWebEngineContextMenuRequest& request,
 }  // namespace
 
 BrowserView::BrowserView(QWidget* parent) : QWebEngineView(parent) {}
+
+void BrowserView::childEvent(QChildEvent* event) {
+    if (event->added() && event->child()->isWidgetType()) {
+        event->child()->installEventFilter(this);
+    }
+    QWebEngineView::childEvent(event);
+}
+
+bool BrowserView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+            if (auto* target = dynamic_cast<BrowserPage*>(page())) target->NoteUserInput();
+            break;
+        default:
+            break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
 
 void BrowserView::contextMenuEvent(QContextMenuEvent* event) {
     const auto browser = browser_.lock();

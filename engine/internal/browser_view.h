@@ -1,5 +1,6 @@
 #pragma once
-// The engine's window of one browser: shows its page and the handler's context menu.
+// The engine's window of one browser: shows its page and the handler's context menu, and tells
+// the page when the user clicks or types in it.
 #include <QWebEngineView>
 #include <memory>
 
@@ -13,6 +14,9 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The engine's render widget, a child of the view, receives the user's input.
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::weak_ptr<CefBrowser> browser_;

@@ -7,6 +7,7 @@
 #include "engine/cef_client_handler.h"
 #include "engine/internal/browser_page.h"
 #include "engine/internal/engine_context.h"
+#include "engine/internal/local_file_guard.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ QWebEngineProfile* EngineProfile() {
     g_profile->setCachePath(storage);
     g_profile->setHttpAcceptLanguage(QString::fromStdU16String(settings.locale));
     InstallPageScripts(*g_profile);
+    g_profile->setUrlRequestInterceptor(new LocalFileGuard(g_profile));
     QObject::connect(g_profile, &QWebEngineProfile::downloadRequested, g_profile, &RouteDownload);
     return g_profile;
 }

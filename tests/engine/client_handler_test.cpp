@@ -5,14 +5,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QImage>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 #include "engine/cef_browser.h"
 #include "engine/internal/engine_context.h"
 #include "tests/engine/engine_page_helpers.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -72,28 +75,47 @@ TEST_F(ClientHandler, TitleChangeOfAHiddenViewStillArrives) {
     }));
 }
 
-TEST_F(ClientHandler, PopupsBecomeOneNewTabRequestEachAndNoWindow) {
+TEST_F(ClientHandler, PopupsTheUserOpensBecomeNewTabRequestsAndNoWindow) {
     const std::u16string url = ServerUrl16("/popup");
     const auto browser = Open(url);
     ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
     const auto windowsBefore = QApplication::topLevelWidgets().size();
 
-    RunScript(*browser, QStringLiteral("document.getElementById('blank').click()"));
+    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("#blank")));
     ASSERT_TRUE(WaitUntil([&] { return recorder.Has(WM_BROWSER_OPEN_NEW_TAB); }));
-    RunScript(*browser, QStringLiteral("window.open('/page?title=opened')"));
-    ASSERT_TRUE(WaitUntil([&] { return recorder.Of(WM_BROWSER_OPEN_NEW_TAB).size() == 2; }));
-    // Pop-ups without an address are dropped; the request after them is the next one.
-    RunScript(*browser,
-              QStringLiteral("window.open(); window.open(''); window.open('/page?title=last')"));
-    ASSERT_TRUE(WaitUntil([&] { return recorder.Of(WM_BROWSER_OPEN_NEW_TAB).size() >= 3; }));
+    // A pop-up without an address is dropped; the request after it is the next one.
+    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("#empty")));
+    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("#open")));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Of(WM_BROWSER_OPEN_NEW_TAB).size() >= 2; }));
 
     const auto requests = recorder.Of(WM_BROWSER_OPEN_NEW_TAB);
+    ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].text, ServerUrl16("/page?title=blank"));
     EXPECT_EQ(requests[1].text, ServerUrl16("/page?title=opened"));
-    EXPECT_EQ(requests[2].text, ServerUrl16("/page?title=last"));
     for (const RecordedMessage& m : requests) EXPECT_EQ(m.wParam, 0u);
+    EXPECT_FALSE(recorder.Has(WM_BROWSER_POPUP_BLOCKED));
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
     EXPECT_EQ(PageUrl(*browser).toStdU16String(), url);
+}
+
+TEST_F(ClientHandler, PopupsAPageOpensOnItsOwnAreReportedNotOpened) {
+    const std::u16string url = ServerUrl16("/popup");
+    const auto browser = Open(url);
+    ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
+    const auto windowsBefore = QApplication::topLevelWidgets().size();
+
+    RunScript(*browser, QStringLiteral("window.open('/page?title=own'); window.open();"
+                                       "document.getElementById('blank').click(); true"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return recorder.Of(WM_BROWSER_POPUP_BLOCKED).size() == 2; }));
+    const auto blocked = recorder.Of(WM_BROWSER_POPUP_BLOCKED);
+    EXPECT_EQ(blocked[0].text, ServerUrl16("/page?title=own"));
+    EXPECT_EQ(blocked[1].text, ServerUrl16("/page?title=blank"));
+    for (const RecordedMessage& m : blocked) {
+        EXPECT_EQ(m.wParam, static_cast<WPARAM>(browser->GetIdentifier()));
+    }
+    EXPECT_FALSE(recorder.Has(WM_BROWSER_OPEN_NEW_TAB));
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
 }
 
 TEST_F(ClientHandler, DownloadIsReportedAndTheEngineSavesNothing) {
@@ -155,15 +177,35 @@ TEST_F(ClientHandler, AbortedLoadLeavesThePageAsItWas) {
     EXPECT_EQ(PageText(*browser), "Kept");
 }
 
-TEST_F(ClientHandler, UnknownSchemeGoesToTheDesktopOrToTheErrorPage) {
-    const std::u16string url = ServerUrl16("/page?title=Start");
+TEST_F(ClientHandler, UnknownSchemeGoesToTheDesktopOnceTheUserAgreesOrToTheErrorPage) {
+    const std::u16string url = ServerUrl16("/popup");
     const auto browser = Open(url);
     ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
+    AskedQuestions().clear();
+    QuestionAnswer() = true;
 
+    // Typed, as into the address box: asked, then opened.
     browser->LoadURL(u"pelloratest://item/1");
     ASSERT_TRUE(WaitUntil([&] { return !openedExternally.empty(); }));
     EXPECT_THAT(openedExternally, ElementsAre(u"pelloratest://item/1"));
-    EXPECT_EQ(PageText(*browser), "Start");
+    EXPECT_THAT(AskedQuestions(),
+                ElementsAre(u"网页要打开外部程序：\npelloratest://item/1\n是否允许？"));
+    EXPECT_EQ(PageText(*browser).contains("blank"), true);
+
+    // A click on a link: asked; the answer no opens nothing.
+    QuestionAnswer() = false;
+    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("#external")));
+    ASSERT_TRUE(WaitUntil([&] { return AskedQuestions().size() == 2; }));
+    EXPECT_EQ(AskedQuestions()[1], u"网页要打开外部程序：\npelloratest://item/2\n是否允许？");
+    QuestionAnswer() = true;
+
+    // The page on its own: neither asked nor opened.
+    RunScript(*browser, QStringLiteral("location.href = 'pelloratest://item/3';"
+                                       "document.getElementById('external').click(); true"));
+    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("#external")));
+    ASSERT_TRUE(WaitUntil([&] { return AskedQuestions().size() == 3; }));
+    EXPECT_EQ(AskedQuestions()[2], u"网页要打开外部程序：\npelloratest://item/2\n是否允许？");
+    EXPECT_THAT(openedExternally, ElementsAre(u"pelloratest://item/1", u"pelloratest://item/2"));
 
     browser->LoadURL(u"mailto:someone@example.com");
     ASSERT_TRUE(WaitUntil([&] { return PageText(*browser).contains("Failed to load URL"); }));
@@ -171,7 +213,7 @@ TEST_F(ClientHandler, UnknownSchemeGoesToTheDesktopOrToTheErrorPage) {
     EXPECT_THAT(text, HasSubstr("mailto:someone@example.com"));
     EXPECT_THAT(text, HasSubstr("ERR_UNKNOWN_URL_SCHEME"));
     EXPECT_THAT(text, HasSubstr("(-302)"));
-    EXPECT_EQ(openedExternally.size(), 1u);
+    EXPECT_EQ(openedExternally.size(), 2u);
 }
 
 TEST_F(ClientHandler, MenuCommandsOpenTabCopyLinkAndOpenDeveloperTools) {
@@ -243,6 +285,40 @@ TEST_F(ClientHandler, PageScriptCannotCloseItsBrowserButAGentleCloseDoes) {
 
     handler->CloseBrowser(browser, false);
     EXPECT_TRUE(WaitUntil([&] { return handler->GetBrowser() == nullptr; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientHandler, ALocalFileReachesNeitherOtherFilesNorRemoteSitesButShowsItsPictures) {
+    TempDir dir;
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir.path() / "pic.png").string())));
+    std::ofstream(dir.path() / "other.txt") << "secret";
+    std::ofstream(dir.path() / "page.html")
+        << "<html><head><title>local</title></head><body><img id='pic' src='pic.png'>"
+           "<iframe id='frame' src='other.txt'></iframe><script>"
+           "function tried(url) { return fetch(url).then(function (r) { return r.text(); })"
+           "  .then(function () { return 'read'; }, function () { return 'refused'; }); }"
+           "Promise.all([tried('other.txt'), tried('"
+        << ServerUrl("/page?title=remote")
+        << "')]).then(function (r) { window.tried = r.join(); });"
+           "</script></body></html>";
+    const std::u16string url =
+        QUrl::fromLocalFile(QString::fromStdString((dir.path() / "page.html").string()))
+            .toString()
+            .toStdU16String();
+    const auto browser = Open(url);
+    ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
+    ASSERT_TRUE(WaitUntil([&] { return RunScript(*browser, "window.tried").isValid(); }, 5000));
+    EXPECT_EQ(RunScript(*browser, "window.tried").toString(), "refused,refused");
+    EXPECT_EQ(RunScript(*browser, "document.getElementById('pic').naturalWidth").toInt(), 4);
+    EXPECT_FALSE(RunScript(*browser, "try { document.getElementById('frame').contentDocument"
+                                     ".body.textContent } catch (e) { '' }")
+                     .toString()
+                     .contains("secret"));
 }
 
 }  // namespace

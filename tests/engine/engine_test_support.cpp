@@ -22,11 +22,14 @@ namespace {
 
 std::atomic<bool> g_slowReleased{false};
 
-constexpr char kPopupPage[] = R"(<html><head><title>popup</title></head><body>
+constexpr char kPopupPage[] = R"html(<html><head><title>popup</title></head><body>
 <a id="blank" target="_blank" href="/page?title=blank">blank</a>
+<button id="open" onclick="window.open('/page?title=opened')">open</button>
+<button id="empty" onclick="window.open()">empty</button>
+<a id="external" href="pelloratest://item/2">external</a>
 <a id="link" href="/page?title=linked">link</a>
 <a id="download" href="/download">download</a>
-</body></html>)";
+</body></html>)html";
 
 // Its own first script sees what the bridge gave the page, then takes window.prompt away.
 constexpr char kBridgePage[] = R"(<html><head><script>
@@ -88,6 +91,13 @@ private:
         server.Get("/tall", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kTallPage, "text/html; charset=utf-8");
         });
+        // A page that runs the script it is given (in its own script element, as a page's
+        // own scripts run).
+        server.Get("/script", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content("<html><head><script>" + request.get_param_value("code") +
+                                     "</script></head><body></body></html>",
+                                 "text/html; charset=utf-8");
+        });
         server.Get("/form", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kFormPage, "text/html; charset=utf-8");
         });
@@ -137,6 +147,7 @@ int EngineTestMain(int argc, char** argv, const std::function<void()>& prepare) 
     desktop.showMessage = &RecordMessageBox;
     desktop.copyText = &SetClipboardText;
     desktop.openExternally = [](const std::u16string& url) { ShellOpen(url); };
+    desktop.confirm = &AnswerQuestion;
     InitCef(std::move(desktop));
     CPaintManagerUI::SetInstance(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -173,6 +184,21 @@ void RecordMessageBox(const std::u16string& text, const std::u16string& caption)
     ShownMessageBoxes().push_back(caption + u"|" + text);
 }
 
+std::vector<std::u16string>& AskedQuestions() {
+    static std::vector<std::u16string> asked;
+    return asked;
+}
+
+bool& QuestionAnswer() {
+    static bool yes = true;
+    return yes;
+}
+
+bool AnswerQuestion(const std::u16string& question) {
+    AskedQuestions().push_back(question);
+    return QuestionAnswer();
+}
+
 MessageRecorder::MessageRecorder() { Create(nullptr, u"recorder", 0, 0, 0, 0, 10, 10); }
 
 MessageRecorder::~MessageRecorder() = default;
@@ -185,6 +211,7 @@ LRESULT MessageRecorder::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
         case WM_BROWSER_LOAD_START:
         case WM_BROWSER_LOAD_END:
         case WM_BROWSER_OPEN_NEW_TAB:
+        case WM_BROWSER_POPUP_BLOCKED:
         case WM_BROWSER_ADDRESS_CHANGE:
         case WM_BROWSER_TITLE_CHANGE: {
             std::unique_ptr<CefString> text(reinterpret_cast<CefString*>(lParam));

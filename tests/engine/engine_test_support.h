@@ -30,6 +30,12 @@ void ReleaseSlowPages();
 std::vector<std::u16string>& ShownMessageBoxes();
 void RecordMessageBox(const std::u16string& text, const std::u16string& caption);
 
+// The questions the engine asked the user, in order, and the answer they all get (yes unless a
+// test says otherwise).
+std::vector<std::u16string>& AskedQuestions();
+bool& QuestionAnswer();
+bool AnswerQuestion(const std::u16string& question);
+
 struct RecordedMessage {
     UINT message = 0;
     WPARAM wParam = 0;
