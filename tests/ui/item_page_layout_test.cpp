@@ -8,6 +8,10 @@
 #include <QJsonObject>
 #include <random>
 
+#include "service/service_endpoints.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_certificate.h"
 #include "tests/ui/item_page_fixture.h"
 
 namespace {
@@ -220,6 +224,30 @@ TEST_F(TodaysItemPages, EachFailureCauseSaysWhyOnTheButtonAndWhollyInTheAlert) {
         }));
         EXPECT_EQ(ClickFirstButton(tab), QStringList{QString::fromUtf8(row.alert)});
     }
+}
+
+TEST_F(TodaysItemPages, AServiceWhoseCertificateDoesNotCheckOutIsNoConnection) {
+    TempDir dir;
+    const TlsIdentity identity = MakeTestCertificate(dir.path(), "service", "IP:127.0.0.1");
+    LoopbackServer impostor(
+        [](httplib::Server& server, LoopbackServer&) {
+            server.set_keep_alive_timeout(1);
+            server.Post(R"(/.*)", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(R"({"status":200,"data":{"max_commission_rate":"90",)"
+                                R"("coupon_click_url":"https://evil.example.com/"}})",
+                                "application/json");
+            });
+        },
+        identity);
+    const std::u16string base = QString::fromStdString(impostor.Url("")).toStdU16String();
+    SetServiceEndpoints(StandIn().HostText(), base + u"/v1", base + u"/v2");
+    TabInfo& tab = Current();
+    ASSERT_TRUE(LoadAgain(tab, ItemUrl("id=520000000001&layout=2025&render_ms=0")));
+    ASSERT_TRUE(WaitForBlock(tab, [](const ButtonBlock& block) {
+        return block.buttons.size() == 1 &&
+               block.buttons[0].text == QStringLiteral("无法连接服务器");
+    }));
+    EXPECT_EQ(ClickFirstButton(tab), QStringList{QStringLiteral("转链失败，无法连接API服务器")});
 }
 
 }  // namespace
