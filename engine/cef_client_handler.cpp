@@ -135,12 +135,8 @@ void CCefClientHandler::ShowDevTools(CefBrowser& browser) {
     browser.ShowDevTools(windowInfo, std::make_shared<CCefClientHandler>(), CefBrowserSettings());
 }
 
-void CCefClientHandler::OnBeforeDownload(CefBrowser&, const CefString& url,
-                                         const CefString& suggestedName) {
-    DiagPrint("CCefClientHandler::OnBeforeDownload:%s\n", Utf8(url).c_str());
-    if (!notificationWindow_) return;
-    auto name = std::make_unique<std::u16string>(suggestedName);
-    auto link = std::make_unique<std::u16string>(url);
-    PostMessage(notificationWindow_, WM_BROWSER_DOWNLOAD, reinterpret_cast<WPARAM>(name.release()),
-                reinterpret_cast<LPARAM>(link.release()), &DropDownloadPayload);
+void CCefClientHandler::OnBeforeDownload(CefBrowser& browser, DownloadRequest request) {
+    DiagPrint("CCefClientHandler::OnBeforeDownload:%s\n", Utf8(request.url).c_str());
+    Post(WM_BROWSER_DOWNLOAD, browser.GetIdentifier(),
+         std::make_unique<DownloadRequest>(std::move(request)));
 }

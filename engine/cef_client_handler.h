@@ -55,9 +55,9 @@ public:
     bool OnContextMenuCommand(CefBrowser& browser, const CefContextMenuParams& params,
                               int commandId);
 
-    // Download: reported to the window; the engine saves nothing.
-    void OnBeforeDownload(CefBrowser& browser, const CefString& url,
-                          const CefString& suggestedName);
+    // Download: reported to the window, which saves it (or, for what the engine saves
+    // itself, says where it goes).
+    void OnBeforeDownload(CefBrowser& browser, DownloadRequest request);
 
 private:
     // Posts the payload with the message; the receiver owns it from then on. A payload whose

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dui/core/win_types.h"
+#include "engine/engine_download.h"
 #include "dui/core/window_messages.h"
 
 // The engine's text type as it travels inside window messages.
@@ -27,7 +28,7 @@ constexpr unsigned WM_BROWSER_ADDRESS_CHANGE = WM_USER + 6110;
 constexpr unsigned WM_BROWSER_TITLE_CHANGE = WM_USER + 6111;
 // wParam browser id, lParam 0.
 constexpr unsigned WM_BROWSER_CREATED = WM_USER + 6112;
-// wParam std::u16string* with the suggested file name, lParam std::u16string* with the URL.
+// wParam browser id, lParam DownloadRequest*.
 constexpr unsigned WM_BROWSER_DOWNLOAD = WM_USER + 6120;
 // wParam browser id, lParam CefString* with the address of a pop-up the page opened on its own
 // (without a click of the user's), which the engine did not open.
@@ -46,11 +47,16 @@ void DropPayload(WPARAM, LPARAM lParam) {
     delete reinterpret_cast<T*>(lParam);
 }
 
-// Frees both strings of a WM_BROWSER_DOWNLOAD that was not delivered.
-inline void DropDownloadPayload(WPARAM wParam, LPARAM lParam) {
-    delete reinterpret_cast<std::u16string*>(wParam);
-    delete reinterpret_cast<std::u16string*>(lParam);
-}
+// A download a page started. The program fetches it again with its own client, with the
+// page's cookies and the page as referer, unless the engine saves it itself.
+struct DownloadRequest {
+    CefString url;
+    CefString suggestedName;  // may be empty
+    CefString referer;        // the address of the page that started it
+    CefString cookie;         // the engine's cookies for the URL, as a Cookie header's value
+    // Set when the engine saves the download itself; dropping it cancels the download.
+    std::shared_ptr<EngineDownload> engineSaved;
+};
 
 struct BrowserLoadingState {
     bool is_loading = false;

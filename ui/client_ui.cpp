@@ -359,12 +359,11 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             if (tab && url) OnPopupBlocked(*tab, std::move(*url));
             break;
         }
-        case WM_BROWSER_DOWNLOAD: {
-            auto name = TakePayload<std::u16string>(wParam);
-            auto url = TakePayload<std::u16string>(lParam);
-            if (name && url) HandOverDownload(std::move(*url), std::move(*name));
+        case WM_BROWSER_DOWNLOAD:
+            if (auto request = TakePayload<DownloadRequest>(lParam)) {
+                HandOverDownload(std::move(*request));
+            }
             break;
-        }
         default:
             break;
     }
@@ -446,8 +445,8 @@ void CClientUI::SearchTypedText() {
     NewTab(-1, true, ProductSearchUrl(m_pEditSearch ? m_pEditSearch->GetText() : u""));
 }
 
-void CClientUI::HandOverDownload(std::u16string url, std::u16string suggestedName) {
-    if (g_pDownloadWnd) g_pDownloadWnd->AddDownload(std::move(url), std::move(suggestedName));
+void CClientUI::HandOverDownload(DownloadRequest request) {
+    if (g_pDownloadWnd) g_pDownloadWnd->AddDownload(std::move(request));
 }
 
 void CClientUI::ShowDownloadWindow() {

@@ -68,7 +68,7 @@ private:
     void OpenBlockedPopups();
     void PostUpdateTitle();
     // Where the engine's downloads go.
-    void HandOverDownload(std::u16string url, std::u16string suggestedName);
+    void HandOverDownload(DownloadRequest request);
     void ShowDownloadWindow();
 
     CPaintManagerUI& m_pm;

@@ -69,13 +69,25 @@ void CFrameWnd::StartSessionThread() {
 }
 
 void CFrameWnd::EndProgram() {
+    // No partial file stays behind a download the end cut short.
+    if (g_pDownloadWnd) g_pDownloadWnd->StopAll();
     if (g_pClientUI) g_pClientUI->CloseAll();
     PostQuitMessage(0);
 }
 
+bool CFrameWnd::UserAgreesToEnd() {
+    const int running = g_pDownloadWnd ? g_pDownloadWnd->RunningCount() : 0;
+    if (running == 0) return true;
+    const std::u16string question = FormatText(u"有%d个下载正在进行，确定退出吗？", running);
+    return m_downloadDialogs.messageBox(question, u"提示", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void CFrameWnd::Notify(TNotifyUI& msg) {
     const std::u16string& name = msg.pSender ? msg.pSender->GetName() : std::u16string();
-    if (msg.sType == DUI_MSGTYPE_CLICK && name == u"closebtn") EndProgram();
+    if (msg.sType == DUI_MSGTYPE_CLICK && name == u"closebtn") {
+        if (!UserAgreesToEnd()) return;
+        EndProgram();
+    }
     if (g_pClientUI) g_pClientUI->Notify(msg);
     WindowImplBase::Notify(msg);
 }

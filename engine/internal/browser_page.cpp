@@ -42,6 +42,7 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
 
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type,
                                           bool isMainFrame) {
+    if (type == NavigationTypeFormSubmitted && isMainFrame) lastSubmittedForm_ = url;
     if (IsEngineScheme(url.scheme())) return true;
     // The engine would give such an address to the desktop on its own; the handler decides,
     // but a page on its own (no click, no key of the user's) opens no outside program.

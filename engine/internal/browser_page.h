@@ -19,6 +19,8 @@ public:
     std::shared_ptr<CefBrowser> browser() const { return browser_.lock(); }
     // The user clicked, typed or touched in the page's view.
     void NoteUserInput() { activation_.Note(); }
+    // Where the page last sent a form: a download from there answers a post.
+    const QUrl& LastSubmittedForm() const { return lastSubmittedForm_; }
 
 protected:
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
@@ -28,5 +30,6 @@ protected:
 private:
     std::weak_ptr<CefBrowser> browser_;
     UserActivation activation_;
+    QUrl lastSubmittedForm_;
     ScriptBridge bridge_;
 };

@@ -118,23 +118,74 @@ TEST_F(ClientHandler, PopupsAPageOpensOnItsOwnAreReportedNotOpened) {
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
 }
 
-TEST_F(ClientHandler, DownloadIsReportedAndTheEngineSavesNothing) {
+TEST_F(ClientHandler, AWebDownloadIsReportedWithThePagesSessionAndTheEngineSavesNothing) {
     const std::u16string url = ServerUrl16("/popup");
     const auto browser = Open(url);
     ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
     const QString downloads = EngineProfile()->downloadPath();
     const QStringList before = QDir(downloads).entryList(QDir::Files);
+    RunScript(*browser, QStringLiteral("document.cookie = 'sid=signed-in; path=/';"
+                                       "document.cookie = 'other=1; path=/elsewhere'; true"));
 
     RunScript(*browser, QStringLiteral("document.getElementById('download').click()"));
     ASSERT_TRUE(WaitUntil([&] { return recorder.Has(WM_BROWSER_DOWNLOAD); }));
 
     const auto reported = recorder.Of(WM_BROWSER_DOWNLOAD);
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported[0].name, u"report.csv");
-    EXPECT_EQ(reported[0].text, ServerUrl16("/download"));
+    EXPECT_EQ(reported[0].wParam, static_cast<WPARAM>(browser->GetIdentifier()));
+    const DownloadRequest& request = *reported[0].download;
+    EXPECT_EQ(request.suggestedName, u"report.csv");
+    EXPECT_EQ(request.url, ServerUrl16("/download"));
+    EXPECT_EQ(request.referer, url);
+    EXPECT_EQ(request.cookie, u"sid=signed-in");
+    EXPECT_FALSE(request.engineSaved);
     // The page stays, and the engine's download directory gained nothing.
     EXPECT_EQ(RunScript(*browser, QStringLiteral("document.title")).toString(), "popup");
     EXPECT_EQ(QDir(downloads).entryList(QDir::Files), before);
+}
+
+TEST_F(ClientHandler, WhatOnlyThePageCanFetchTheEngineSavesWhereTheProgramSays) {
+    const std::u16string url = ServerUrl16("/popup");
+    const auto browser = Open(url);
+    ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
+    TempDir dir;
+    struct Row {
+        const char* element;
+        const char16_t* name;
+        const char* bytes;
+    } rows[] = {
+        {"#data", u"note.txt", "hello data"},
+        {"#blob", u"made.txt", "made in the page"},
+        {"#export", u"export.csv", "month,12\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.element);
+        recorder.Clear();
+        ASSERT_TRUE(ClickElement(*browser, QString::fromUtf8(row.element)));
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Has(WM_BROWSER_DOWNLOAD); }));
+        const DownloadRequest& request = *recorder.Of(WM_BROWSER_DOWNLOAD)[0].download;
+        EXPECT_EQ(request.suggestedName, row.name);
+        ASSERT_TRUE(request.engineSaved);
+        bool finished = false, saved = false;
+        request.engineSaved->onFinished = [&](bool ok) {
+            finished = true;
+            saved = ok;
+        };
+        const std::filesystem::path target = dir.path() / std::filesystem::path(row.name);
+        request.engineSaved->SaveTo(QString::fromStdString(target.string()).toStdU16String());
+        ASSERT_TRUE(WaitUntil([&] { return finished; }));
+        EXPECT_TRUE(saved);
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.bytes);
+    }
+
+    // Cancelled before the user chose a place: nothing is left anywhere of ours.
+    recorder.Clear();
+    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("#data")));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Has(WM_BROWSER_DOWNLOAD); }));
+    recorder.Of(WM_BROWSER_DOWNLOAD)[0].download->engineSaved->Cancel();
+    EXPECT_FALSE(QDir::temp().entryList({QStringLiteral("pellora-*.part")}, QDir::Files).size() >
+                 0);
 }
 
 TEST_F(ClientHandler, RefusedConnectionShowsTheErrorPageUnderTheFailedUrl) {

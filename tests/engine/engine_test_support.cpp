@@ -29,6 +29,12 @@ constexpr char kPopupPage[] = R"html(<html><head><title>popup</title></head><bod
 <a id="external" href="pelloratest://item/2">external</a>
 <a id="link" href="/page?title=linked">link</a>
 <a id="download" href="/download">download</a>
+<a id="data" download="note.txt" href="data:text/plain,hello%20data">data</a>
+<a id="blob" download="made.txt">blob</a>
+<script>document.getElementById('blob').href =
+  URL.createObjectURL(new Blob(['made in the page'], {type: 'text/plain'}));</script>
+<form method="post" action="/export"><input name="month" value="12">
+<button id="export" type="submit">export</button></form>
 </body></html>)html";
 
 // Its own first script sees what the bridge gave the page, then takes window.prompt away.
@@ -113,6 +119,12 @@ private:
         server.Get("/download", [](const httplib::Request&, httplib::Response& response) {
             response.set_header("Content-Disposition", "attachment; filename=\"report.csv\"");
             response.set_content("a,b\n1,2\n", "text/csv");
+        });
+        // A report answering a posted form.
+        server.Post("/export", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_header("Content-Disposition", "attachment; filename=\"export.csv\"");
+            response.set_content("month," + request.get_param_value("month") + "\n",
+                                 "text/csv");
         });
         server.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
             for (int i = 0; i < 100 && !g_slowReleased; ++i) {
@@ -225,11 +237,10 @@ LRESULT MessageRecorder::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
             break;
         }
         case WM_BROWSER_DOWNLOAD: {
-            std::unique_ptr<std::u16string> name(reinterpret_cast<std::u16string*>(wParam));
-            std::unique_ptr<std::u16string> url(reinterpret_cast<std::u16string*>(lParam));
-            recorded.name = *name;
-            recorded.text = *url;
-            recorded.wParam = 0;
+            std::unique_ptr<DownloadRequest> request(reinterpret_cast<DownloadRequest*>(lParam));
+            recorded.name = request->suggestedName;
+            recorded.text = request->url;
+            recorded.download = std::make_shared<DownloadRequest>(std::move(*request));
             break;
         }
         case WM_BROWSER_CREATED:
@@ -252,8 +263,7 @@ std::vector<RecordedMessage> MessageRecorder::Of(UINT message) const {
 std::vector<RecordedMessage> MessageRecorder::OfBrowser(int browserId) const {
     std::vector<RecordedMessage> found;
     for (const RecordedMessage& m : messages_) {
-        if (m.message != WM_BROWSER_OPEN_NEW_TAB && m.message != WM_BROWSER_DOWNLOAD &&
-            static_cast<int>(m.wParam) == browserId) {
+        if (m.message != WM_BROWSER_OPEN_NEW_TAB && static_cast<int>(m.wParam) == browserId) {
             found.push_back(m);
         }
     }

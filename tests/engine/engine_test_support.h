@@ -42,6 +42,7 @@ struct RecordedMessage {
     std::u16string text;  // the CefString payload, or the URL of a download
     std::u16string name;  // the suggested name of a download
     BrowserLoadingState state;
+    std::shared_ptr<DownloadRequest> download;  // the whole request of a download
 };
 
 // A hidden toolkit window that takes the engine's messages, copies and frees their payloads.
