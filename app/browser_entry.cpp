@@ -12,6 +12,7 @@
 #include "engine/cef_init.h"
 #include "engine/main_window.h"
 #include "platform/diag.h"
+#include "service/logger.h"
 #include "service/text_utils.h"
 #include "ui/engine_desktop.h"
 #include "ui/frame_wnd.h"
@@ -42,6 +43,7 @@ CFrameWnd* StartBrowserWindow(int& argc, char** argv) {
     LoadSkinResource(103);
     PrepareDirectories();
     OpenProgramLog();
+    if (RendererSandboxUnavailable()) LogLine(u"网页渲染进程的沙箱无法启用（以root运行或系统未开放用户命名空间），网页在沙箱外运行");
     BrowserSettings settings = LoadConfiguration();
     PrepareUpdaterCommand(settings);
     auto* frame = new CFrameWnd(settings);

@@ -1,5 +1,6 @@
 #include "tests/app/browser_process.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@ std::string ReadFile(const fs::path& path) {
 
 ProcessResult StartBrowser(const std::vector<std::string>& env,
                            const std::function<bool(const std::string&)>& ready,
-                           const std::function<void(pid_t)>& end) {
+                           const std::function<void(pid_t)>& end, std::optional<uid_t> asUser) {
     TempDir out;
     fs::path outFile = out.path() / "stdout";
     pid_t pid = fork();
@@ -42,6 +43,9 @@ ProcessResult StartBrowser(const std::vector<std::string>& env,
         envp.push_back(nullptr);
         FILE* f = std::fopen(outFile.c_str(), "w");
         dup2(fileno(f), STDOUT_FILENO);
+        if (asUser && (setgroups(0, nullptr) != 0 || setgid(*asUser) != 0 || setuid(*asUser) != 0)) {
+            _exit(126);
+        }
         std::string exe = std::string(PELLORA_BIN_DIR) + "/PelloraExplorer";
         char* argv[] = {exe.data(), nullptr};
         execve(exe.c_str(), argv, envp.data());

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ struct ProcessResult {
 // a desktop logging out would (SIGTERM, or `end` when given) and waits for it (bounded: what
 // does not end is killed).
 // `ready` says when, from what it printed so far; by default once the first tab is open.
-// A QT_QPA_PLATFORM in `env` replaces the offscreen platform.
+// A QT_QPA_PLATFORM in `env` replaces the offscreen platform. With `asUser` (only as root) the
+// program runs as that user and group.
 ProcessResult StartBrowser(const std::vector<std::string>& env,
                            const std::function<bool(const std::string&)>& ready = {},
-                           const std::function<void(pid_t)>& end = {});
+                           const std::function<void(pid_t)>& end = {},
+                           std::optional<uid_t> asUser = std::nullopt);

@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Run as root, the tests' browser starts without the renderers' sandbox and says so once.
+constexpr char kNoSandboxLine[] =
+    "(\\d\\d:\\d\\d:\\d\\d  网页渲染进程的沙箱无法启用[^\r]*\r\n)?";
+
 class BrowserStartTest : public ::testing::Test {
 protected:
     ProcessResult Start(const std::function<bool(const std::string&)>& ready = {}) {
@@ -46,8 +50,8 @@ TEST_F(BrowserStartTest, FreshHomeGetsDataDirectoryConfigAndLog) {
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(
         std::regex_match(log.filename().string(), std::regex(R"(output_\d{4}-\d\d-\d\d\.txt)")));
-    std::regex oneStart(
-        "\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n");
+    std::regex oneStart("\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n" +
+                        std::string(kNoSandboxLine));
     EXPECT_TRUE(std::regex_match(ReadFile(log), oneStart));
     EXPECT_FALSE(fs::exists(DataDir() / "log" / "request_"));
 }
@@ -60,8 +64,8 @@ TEST_F(BrowserStartTest, SecondStartAppendsAndKeepsOtherSettings) {
     }
     ASSERT_EQ(Start().exitCode, 0);
     std::string log = ReadFile(TodaysLog());
-    std::regex twoStarts(
-        "(\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n){2}");
+    std::regex twoStarts("(\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n" +
+                         std::string(kNoSandboxLine) + "){2}");
     EXPECT_TRUE(std::regex_match(log, twoStarts)) << log;
     EXPECT_EQ(ReadFile(DataDir() / "config.cfg"),
               "[Version]\r\nver=1.00\r\n[Brisvanel]\r\nusername=u\r\n");
