@@ -97,6 +97,24 @@ bool KillTimer(HWND hWnd, UINT_PTR id) {
 
 HWND FindWindow(const std::u16string& className) { return dui::WindowEndpoint::Find(className); }
 
+short GetKeyState(int virtualKey) {
+    Qt::KeyboardModifier modifier;
+    switch (virtualKey) {
+        case VK_SHIFT:
+            modifier = Qt::ShiftModifier;
+            break;
+        case VK_CONTROL:
+            modifier = Qt::ControlModifier;
+            break;
+        case VK_MENU:
+            modifier = Qt::AltModifier;
+            break;
+        default:
+            return 0;
+    }
+    return (QApplication::keyboardModifiers() & modifier) ? static_cast<short>(0x8000) : 0;
+}
+
 HWND GetForegroundWindow() { return HandleOfWidget(QApplication::activeWindow()); }
 
 HWND GetFocus() { return HandleOfWidget(QApplication::focusWidget()); }

@@ -20,6 +20,7 @@ namespace {
 
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_MBUTTON = 0x0010;
 
 // The key press last handed to a window's filters on its way to a native child. Qt passes a
 // key the child leaves unused on to the child's parents with the same event; those see it
@@ -114,6 +115,11 @@ unsigned VirtualKeyOf(int qtKey) {
             return VK_PRIOR;
         case Qt::Key_PageDown:
             return VK_NEXT;
+        case Qt::Key_Equal:
+        case Qt::Key_Plus:
+            return VK_OEM_PLUS;
+        case Qt::Key_Minus:
+            return VK_OEM_MINUS;
         case Qt::Key_Shift:
             return VK_SHIFT;
         case Qt::Key_Control:
@@ -334,6 +340,8 @@ void WindowWidget::mousePressEvent(QMouseEvent* e) {
         Dispatch(WM_LBUTTONDOWN, MK_LBUTTON, client);
     } else if (e->button() == Qt::RightButton) {
         Dispatch(WM_RBUTTONDOWN, MK_RBUTTON, ClientPos(e->position()));
+    } else if (e->button() == Qt::MiddleButton) {
+        Dispatch(WM_MBUTTONDOWN, MK_MBUTTON, ClientPos(e->position()));
     }
 }
 
@@ -343,6 +351,8 @@ void WindowWidget::mouseReleaseEvent(QMouseEvent* e) {
         Dispatch(WM_LBUTTONUP, 0, ClientPos(e->position()));
     } else if (e->button() == Qt::RightButton) {
         Dispatch(WM_RBUTTONUP, 0, ClientPos(e->position()));
+    } else if (e->button() == Qt::MiddleButton) {
+        Dispatch(WM_MBUTTONUP, 0, ClientPos(e->position()));
     }
 }
 
