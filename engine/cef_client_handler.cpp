@@ -47,9 +47,10 @@ void CCefClientHandler::OnBeforeClose(CefBrowser& browser) {
     if (browser_.get() == &browser) browser_.reset();
 }
 
-bool CCefClientHandler::OnBeforePopup(CefBrowser&, const CefString& targetUrl) {
+bool CCefClientHandler::OnBeforePopup(CefBrowser&, const CefString& targetUrl, bool background) {
     if (!targetUrl.empty()) {
-        Post(WM_BROWSER_OPEN_NEW_TAB, 0, std::make_unique<CefString>(targetUrl));
+        Post(WM_BROWSER_OPEN_NEW_TAB, background ? kOpenInBackground : 0,
+             std::make_unique<CefString>(targetUrl));
     }
     return true;
 }
@@ -61,6 +62,17 @@ void CCefClientHandler::OnPopupBlocked(CefBrowser& browser, const CefString& tar
 
 void CCefClientHandler::OnAddressChange(CefBrowser& browser, const CefString& url) {
     Post(WM_BROWSER_ADDRESS_CHANGE, browser.GetIdentifier(), std::make_unique<CefString>(url));
+}
+
+void CCefClientHandler::OnFindResult(CefBrowser& browser, int count, int activeMatch) {
+    Post(WM_BROWSER_FIND_RESULT, browser.GetIdentifier(),
+         std::make_unique<FindResult>(FindResult{count, activeMatch}));
+}
+
+void CCefClientHandler::OnZoomWheel(CefBrowser& browser, int steps) {
+    if (notificationWindow_) {
+        PostMessage(notificationWindow_, WM_BROWSER_ZOOM_WHEEL, browser.GetIdentifier(), steps);
+    }
 }
 
 void CCefClientHandler::OnTitleChange(CefBrowser& browser, const CefString& title) {

@@ -118,8 +118,15 @@ LRESULT CFrameWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, 
             break;
         case WM_UPDATE_TITLE:
             if (TabInfo* tab = g_pClientUI ? g_pClientUI->CurrentTab() : nullptr) {
-                if (m_pTitle) m_pTitle->SetText(tab->pageTitle + m_strTitleSuffix);
+                const std::u16string title = tab->pageTitle + m_strTitleSuffix;
+                if (m_pTitle) m_pTitle->SetText(title);
+                // The task bar and the window switcher show the current page too.
+                SetWindowText(title);
             }
+            bHandled = true;
+            return 0;
+        case WM_TOGGLE_FULL_SCREEN:
+            ToggleFullScreen();
             bHandled = true;
             return 0;
         case WM_END_PROGRAM:
@@ -143,8 +150,8 @@ LRESULT CFrameWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, 
 }
 
 LRESULT CFrameWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    if (g_pClientUI) g_pClientUI->HandleKey(uMsg, wParam, lParam, bHandled);
     // Esc must never close the browser, wherever the focus is.
     if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE) return 0;
-    if (g_pClientUI) g_pClientUI->HandleKey(uMsg, wParam, lParam, bHandled);
     return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
 }

@@ -11,6 +11,7 @@
 #include "dui/core/internal/window_endpoint.h"
 #include "dui/core/internal/window_table.h"
 #include "dui/core/internal/window_widget.h"
+#include "dui/core/internal/window_widget.h"
 #include "dui/core/window_wnd.h"
 
 namespace {
@@ -112,7 +113,7 @@ short GetKeyState(int virtualKey) {
         default:
             return 0;
     }
-    return (QApplication::keyboardModifiers() & modifier) ? static_cast<short>(0x8000) : 0;
+    return (dui::KeyModifiersOfInput() & modifier) ? static_cast<short>(0x8000) : 0;
 }
 
 HWND GetForegroundWindow() { return HandleOfWidget(QApplication::activeWindow()); }

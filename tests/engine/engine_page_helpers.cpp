@@ -62,6 +62,15 @@ QString PageUrl(CefBrowser& browser) {
 }
 
 bool ClickElement(CefBrowser& browser, const QString& selector) {
+    // Input reaches a page only once it has shown a frame: wait for two of them.
+    RunScript(browser, QStringLiteral("window.__testFramed = false; requestAnimationFrame("
+                                      "function () { requestAnimationFrame(function () {"
+                                      " window.__testFramed = true; }); }); true"));
+    if (!WaitUntil([&browser] {
+            return RunScript(browser, QStringLiteral("window.__testFramed")).toBool();
+        }, 5000)) {
+        return false;
+    }
     const QVariantList middle =
         RunScript(browser, QStringLiteral("(function () { var e = document.querySelector('%1');"
                                           " if (!e) return []; var r = e.getBoundingClientRect();"

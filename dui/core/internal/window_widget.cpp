@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QWindow>
 #include <cmath>
+#include <optional>
 
 #include "dui/core/internal/message_event.h"
 #include "dui/core/internal/modal_loop.h"
@@ -33,6 +34,22 @@ struct FilteredKey {
 };
 FilteredKey g_filteredKey;
 const QKeyEvent* g_propagatedToWindow = nullptr;
+// The modifiers of the key press a window is handling, while it handles it.
+std::optional<Qt::KeyboardModifiers> g_keyModifiers;
+
+// Sets what GetKeyState answers for as long as a key press is handled.
+class KeyInput {
+public:
+    explicit KeyInput(const QKeyEvent& key) : outer_(g_keyModifiers) {
+        g_keyModifiers = key.modifiers();
+    }
+    ~KeyInput() { g_keyModifiers = outer_; }
+    KeyInput(const KeyInput&) = delete;
+    KeyInput& operator=(const KeyInput&) = delete;
+
+private:
+    std::optional<Qt::KeyboardModifiers> outer_;
+};
 
 bool AlreadyFiltered(const QKeyEvent* key, QWidget* receiver) {
     const FilteredKey& last = g_filteredKey;
@@ -63,6 +80,7 @@ protected:
         g_filteredKey = FilteredKey{key, key->key(), key->timestamp(), target};
         unsigned vk = VirtualKeyOf(key->key());
         if (vk == 0) return false;
+        const KeyInput input(*key);
         return window->Owner()->PreTranslateMessage(WM_KEYDOWN, vk, 1);
     }
 };
@@ -79,6 +97,10 @@ LPARAM ScreenPos(const QPointF& global) {
 }
 
 }  // namespace
+
+Qt::KeyboardModifiers KeyModifiersOfInput() {
+    return g_keyModifiers.value_or(QGuiApplication::keyboardModifiers());
+}
 
 unsigned VirtualKeyOf(int qtKey) {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
@@ -399,6 +421,7 @@ void WindowWidget::keyPressEvent(QKeyEvent* e) {
         return;
     }
     unsigned vk = VirtualKeyOf(e->key());
+    const KeyInput input(*e);
     if (vk != 0) Dispatch(WM_KEYDOWN, vk, static_cast<LPARAM>(e->count()));
 }
 
