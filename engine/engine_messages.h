@@ -29,6 +29,8 @@ constexpr unsigned WM_BROWSER_TITLE_CHANGE = WM_USER + 6111;
 constexpr unsigned WM_BROWSER_CREATED = WM_USER + 6112;
 // wParam std::u16string* with the suggested file name, lParam std::u16string* with the URL.
 constexpr unsigned WM_BROWSER_DOWNLOAD = WM_USER + 6120;
+// wParam browser id, lParam the command id of a page menu entry the user chose (no payload).
+constexpr unsigned WM_BROWSER_MENU_COMMAND = WM_USER + 6130;
 
 // The receiver's side of a payload: takes ownership of what the poster allocated, so that
 // every path out of the handler frees it. Null for a message without payload.
@@ -55,7 +57,8 @@ struct BrowserLoadingState {
     bool can_go_forward = false;
 };
 
-// Context-menu commands of the program; the engine's own keep their numbers below 26500.
+// Context-menu commands of the program; the engine's own keep their numbers below 26500. The
+// window code numbers its page menu entries (CCefWebkitUI::SetPageMenuEntries) from 26800 on.
 constexpr int MENU_ID_OPEN_IN_NEW_TAB = 26700;
 constexpr int MENU_ID_COPY_LINK_ADDRESS = 26701;
 constexpr int MENU_ID_SHOW_DEVTOOLS = 26702;

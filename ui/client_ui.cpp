@@ -13,6 +13,7 @@
 #include "service/text_utils.h"
 #include "ui/address_input.h"
 #include "ui/download_wnd.h"
+#include "ui/promotion_text.h"
 #include "ui/tab_ui.h"
 #include "ui/tab_width.h"
 #include "ui/ui_messages.h"
@@ -28,7 +29,9 @@ std::string Ansi(const std::u16string& text) { return WideToAnsi(text); }
 }  // namespace
 
 CClientUI::CClientUI(CPaintManagerUI& pm, const BrowserSettings& settings)
-    : m_pm(pm), m_settings(settings) {
+    : m_pm(pm),
+      m_settings(settings),
+      m_promotion(PromotionTemplate(settings.promotionTemplate)) {
     m_tabs.reserve(kReservedTabs);
     CDialogBuilder builder;
     if (CControlUI* content = builder.Create(u"client_ui.xml", u"", this, &m_pm)) Add(content);
@@ -43,7 +46,8 @@ void CClientUI::SetPos(RECT rc, bool bNeedInvalidate) {
     ApplyTabWidth();
 }
 
-void CClientUI::BindControls() {
+void CClientUI::BindControls(std::shared_ptr<CHistoryThread> history) {
+    m_history = std::move(history);
     m_pBtnGoBack = m_pm.FindControl(u"btn_navbar_goback");
     m_pBtnGoForward = m_pm.FindControl(u"btn_navbar_goforward");
     m_pEditUrl = static_cast<CEditUI*>(m_pm.FindControl(u"edit_navbar_url_addr"));
@@ -58,7 +62,12 @@ void CClientUI::BindControls() {
         [this](int browserId) -> CCefWebkitUI* {
             TabInfo* tab = TabByBrowserId(browserId);
             return tab ? tab->webkit : nullptr;
-        });
+        },
+        ItemPageHooks{[this](const HistoryRow& item) {
+                          if (m_history) m_history->Add(item);
+                      },
+                      [this](int) { m_promotion.Show(CurrentItem()); }});
+    m_promotion.Bind(m_pm);
     SetTimer(m_pm.GetPaintWindow(), kHomeTimer, kHomeDelayMs);
 }
 
@@ -128,6 +137,7 @@ void CClientUI::SelectTab(const std::u16string& key) {
     PostUpdateTitle();
     if (m_pEditUrl) m_pEditUrl->SetText(tab.url);
     SyncNavigationButtons(tab);
+    m_promotion.Show(CurrentItem());
     tab.webkit->SetVisible(true);
     tab.webkit->SetFocus();
 }
@@ -229,6 +239,8 @@ void CClientUI::Notify(TNotifyUI& msg) {
                 m_itemPages->LookUp(current->webkit->GetBrowserId(), current->url);
         } else if (name == u"btn_navbar_download") {
             ShowDownloadWindow();
+        } else if (name == u"btn_navbar_copytext") {
+            m_promotion.Copy(CurrentItem());
         } else if (name == u"btn_new_tab") {
             NewTab(-1, true, m_blankUrl);
             if (m_pEditUrl) {
@@ -250,6 +262,8 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
             if (wParam == kHomeTimer) {
                 KillTimer(m_pm.GetPaintWindow(), kHomeTimer);
                 NewTab(-1, true, m_settings.home);
+            } else {
+                m_promotion.OnTimer(wParam);
             }
             break;
         case WM_SIZE:
@@ -281,6 +295,7 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
         case WM_BROWSER_TITLE_CHANGE:
         case WM_BROWSER_CREATED:
         case WM_BROWSER_DOWNLOAD:
+        case WM_BROWSER_MENU_COMMAND:
             OnEngineMessage(uMsg, wParam, lParam);
             break;
         default:
@@ -344,6 +359,10 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             if (name && url) HandOverDownload(std::move(*url), std::move(*name));
             break;
         }
+        case WM_BROWSER_MENU_COMMAND:
+            if (lParam == MENU_ID_COPY_PROMOTION_TEXT && m_itemPages)
+                m_promotion.Copy(m_itemPages->PageItem(browserId));
+            break;
         default:
             break;
     }
@@ -411,4 +430,10 @@ void CClientUI::HandOverDownload(std::u16string url, std::u16string suggestedNam
 
 void CClientUI::ShowDownloadWindow() {
     if (g_pDownloadWnd) g_pDownloadWnd->ShowDownloadWindow();
+}
+
+const HistoryRow* CClientUI::CurrentItem() {
+    TabInfo* current = CurrentTab();
+    return current && m_itemPages ? m_itemPages->PageItem(current->webkit->GetBrowserId())
+                                  : nullptr;
 }

@@ -9,8 +9,10 @@
 
 #include "dui/controls/container_ui.h"
 #include "engine/engine_messages.h"
+#include "store/history_thread.h"
 #include "ui/browser_settings.h"
 #include "ui/item_page_controller.h"
+#include "ui/promotion_copy.h"
 #include "ui/tab_info.h"
 
 class CPaintManagerUI;
@@ -26,8 +28,9 @@ public:
     // Lays the content out, then shares the tab strip out among the tab buttons.
     void SetPos(RECT rc, bool bNeedInvalidate = true) override;
 
-    // Finds the named controls and arms the timer that opens the home page.
-    void BindControls();
+    // Finds the named controls and arms the timer that opens the home page. Every finished item
+    // lookup goes into the history.
+    void BindControls(std::shared_ptr<CHistoryThread> history);
 
     // An index outside 0..count-1 appends; an empty url opens "about:blank".
     void NewTab(int index, bool select, const std::u16string& url);
@@ -66,6 +69,8 @@ private:
     // Where the engine's downloads go.
     void HandOverDownload(std::u16string url, std::u16string suggestedName);
     void ShowDownloadWindow();
+    // The item of the current tab's page, once its lookup has answered.
+    const HistoryRow* CurrentItem();
 
     CPaintManagerUI& m_pm;
     BrowserSettings m_settings;
@@ -82,4 +87,6 @@ private:
     CContainerUI* m_pContainerWeb = nullptr;
     // Made with the controls, once the window to answer exists.
     std::unique_ptr<CItemPageController> m_itemPages;
+    CPromotionCopy m_promotion;
+    std::shared_ptr<CHistoryThread> m_history;
 };

@@ -36,6 +36,7 @@ struct RecordedMessage {
     std::u16string text;  // the CefString payload, or the URL of a download
     std::u16string name;  // the suggested name of a download
     BrowserLoadingState state;
+    int command = 0;  // the entry of WM_BROWSER_MENU_COMMAND
 };
 
 // A hidden toolkit window that takes the engine's messages, copies and frees their payloads.

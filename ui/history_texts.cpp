@@ -1,0 +1,100 @@
+#include "ui/history_texts.h"
+
+#include <ctime>
+
+#include "service/text_utils.h"
+
+namespace {
+
+bool IsBlank(char16_t unit) {
+    return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n' || unit == u'\x3000';
+}
+
+std::u16string LocalTime(int64_t timeMs) {
+    const std::time_t seconds = static_cast<std::time_t>(timeMs / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return FormatText(u"%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min);
+}
+
+std::u16string Yuan(const std::optional<double>& amount) {
+    return amount ? FormatText(u"¥%.2f", *amount) : u"—";
+}
+
+// The first line of an outcome: the message; what the service said follows on the next.
+std::u16string FirstLine(const std::u16string& text) { return text.substr(0, text.find(u'\n')); }
+
+}  // namespace
+
+int64_t RangeStart(HistoryRange range, int64_t nowMs) {
+    if (range == HistoryRange::All) return 0;
+    const std::time_t now = static_cast<std::time_t>(nowMs / 1000);
+    std::tm midnight{};
+    localtime_r(&now, &midnight);
+    midnight.tm_hour = midnight.tm_min = midnight.tm_sec = 0;
+    if (range == HistoryRange::LastSevenDays) midnight.tm_mday -= 6;
+    midnight.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&midnight)) * 1000;
+}
+
+std::vector<std::u16string> SearchWords(std::u16string_view text) {
+    std::vector<std::u16string> words;
+    std::u16string word;
+    for (char16_t unit : text) {
+        if (!IsBlank(unit)) {
+            word += unit;
+        } else if (!word.empty()) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+std::vector<std::u16string> HistoryRowTexts(const HistoryRow& row) {
+    const bool converted = row.outcome.empty();
+    std::u16string actions = u"<a open>打开</a>  ";
+    if (!row.link.empty()) actions += u"<a copylink>复制链接</a>  <a copytext>复制文案</a>  ";
+    actions += u"<a delete>删除</a>";
+    return {
+        LocalTime(row.timeMs),
+        FormatText(u"%lld", static_cast<long long>(row.itemId)),
+        ListCellText(row.title.empty() ? u"（无标题）" : row.title),
+        Yuan(row.price),
+        row.coupon > 0 ? FormatText(u"%d元", row.coupon) : u"—",
+        Yuan(row.commission),
+        converted ? u"成功" : ListCellText(FirstLine(row.outcome)),
+        actions,
+    };
+}
+
+std::u16string HistoryPageText(int64_t pageIndex, int64_t total, int pageSize) {
+    if (total <= 0) return u"没有记录";
+    const int64_t pages = (total + pageSize - 1) / pageSize;
+    return FormatText(u"第 %lld/%lld 页，共 %lld 条", static_cast<long long>(pageIndex + 1),
+                      static_cast<long long>(pages), static_cast<long long>(total));
+}
+
+std::u16string ItemPageOf(const HistoryRow& row) {
+    if (!row.pageUrl.empty()) return row.pageUrl;
+    return FormatText(u"https://item.taobao.com/item.htm?id=%lld",
+                      static_cast<long long>(row.itemId));
+}
+
+std::u16string ListCellText(std::u16string_view text) {
+    std::u16string cell;
+    for (char16_t unit : text) {
+        if (unit == u'<') {
+            cell += u"&lt;";
+        } else if (unit == u'>') {
+            cell += u"&gt;";
+        } else if (unit == u'&') {
+            cell += u"&amp;";
+        } else {
+            cell += unit;
+        }
+    }
+    return cell;
+}
