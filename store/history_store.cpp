@@ -183,7 +183,8 @@ StoreFault CHistoryStore::Open(const std::u16string& path) {
     impl_ = std::make_unique<Impl>();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(ToNativePath(path).c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     impl_->db.reset(db);
     if (rc != SQLITE_OK) return Fail(rc);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
