@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include "service/text_utils.h"
+#include "ui/item_hosts.h"
+#include "ui/item_page_script.h"
 
 namespace {
 
@@ -40,16 +42,22 @@ int64_t RangeStart(HistoryRange range, int64_t nowMs) {
 
 std::vector<std::u16string> SearchWords(std::u16string_view text) {
     std::vector<std::u16string> words;
+    auto add = [&words](std::u16string word) {
+        if (word.empty()) return;
+        const std::optional<int64_t> id = IsItemPageUrl(word) ? ItemIdOfUrl(word) : std::nullopt;
+        words.push_back(id && *id > 0 ? FormatText(u"%lld", static_cast<long long>(*id))
+                                      : std::move(word));
+    };
     std::u16string word;
     for (char16_t unit : text) {
         if (!IsBlank(unit)) {
             word += unit;
-        } else if (!word.empty()) {
-            words.push_back(std::move(word));
+        } else {
+            add(std::move(word));
             word.clear();
         }
     }
-    if (!word.empty()) words.push_back(std::move(word));
+    add(std::move(word));
     return words;
 }
 

@@ -14,7 +14,8 @@ enum class HistoryRange { Today, LastSevenDays, All };
 // before (seven calendar days with today), or 0 for all.
 int64_t RangeStart(HistoryRange range, int64_t nowMs);
 
-// The words of the search box, split at blanks (the full-width one too).
+// The words of the search box, split at blanks (the full-width one too). An item page's address
+// stands for its item id.
 std::vector<std::u16string> SearchWords(std::u16string_view text);
 
 // The texts of a row of the list, which shows links: time, item id, title, price, coupon,

@@ -160,6 +160,11 @@ TEST_F(HistoryTexts, SearchWordsSplitAtBlanks) {
     EXPECT_EQ(SearchWords(u"  纯棉　短袖\tT恤  "), (std::vector<std::u16string>{u"纯棉", u"短袖", u"T恤"}));
     EXPECT_TRUE(SearchWords(u" \u3000 ").empty());
     EXPECT_EQ(SearchWords(u"520000000001"), std::vector<std::u16string>{u"520000000001"});
+    // A pasted item page stands for its id; other addresses are words like any other.
+    EXPECT_EQ(SearchWords(u"https://detail.tmall.com/item.htm?spm=a1&id=520000000004&sku=2"),
+              std::vector<std::u16string>{u"520000000004"});
+    EXPECT_EQ(SearchWords(u"https://example.com/item.htm?id=7"),
+              std::vector<std::u16string>{u"https://example.com/item.htm?id=7"});
 }
 
 TEST_F(HistoryTexts, RangesStartAtLocalMidnight) {
