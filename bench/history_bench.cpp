@@ -48,11 +48,12 @@ constexpr double kGoalRatio = 1.5;
 constexpr double kOpenGoalMs = 100;
 
 const char* const kWords[] = {
-    "纯棉", "短袖", "T恤", "男", "夏季", "宽松", "上衣", "女装", "连衣裙", "雪纺", "碎花",
-    "长裙", "运动鞋", "跑步", "透气", "网面", "保温杯", "不锈钢", "儿童", "学生", "手机壳",
-    "苹果", "硅胶", "防摔", "蓝牙", "耳机", "无线", "降噪", "零食", "大礼包", "坚果", "每日",
-    "面膜", "补水", "保湿", "口红", "哑光", "牛仔裤", "修身", "小脚", "秋冬", "加绒", "加厚",
-    "羽绒服", "轻薄", "短款", "外套", "2025新款", "官方旗舰店", "包邮",
+    "纯棉", "短袖",   "T恤",      "男",         "夏季", "宽松", "上衣", "女装",   "连衣裙",
+    "雪纺", "碎花",   "长裙",     "运动鞋",     "跑步", "透气", "网面", "保温杯", "不锈钢",
+    "儿童", "学生",   "手机壳",   "苹果",       "硅胶", "防摔", "蓝牙", "耳机",   "无线",
+    "降噪", "零食",   "大礼包",   "坚果",       "每日", "面膜", "补水", "保湿",   "口红",
+    "哑光", "牛仔裤", "修身",     "小脚",       "秋冬", "加绒", "加厚", "羽绒服", "轻薄",
+    "短款", "外套",   "2025新款", "官方旗舰店", "包邮",
 };
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -280,7 +281,8 @@ int main(int argc, char** argv) {
         WriteFile(file, searches);
         const std::vector<double> timed = TimerSeconds(RunSqlite(db, file, dir / "out.txt"));
         std::vector<double> theirs;
-        for (size_t i = 0; i + 1 < timed.size(); i += 2) theirs.push_back((timed[i] + timed[i + 1]) * 1000);
+        for (size_t i = 0; i + 1 < timed.size(); i += 2)
+            theirs.push_back((timed[i] + timed[i + 1]) * 1000);
         std::printf("%s: %lld rows match\n", name, static_cast<long long>(found));
         met &= Report({name, Median(mine), Median(theirs)});
     }
@@ -333,9 +335,10 @@ int main(int argc, char** argv) {
         window.ShowWindow(false, false);
     }
     const double worst = *std::max_element(opens.begin(), opens.end());
-    std::printf("opening the history window with %d rows: first %.1f ms, median %.1f ms, "
-                "worst %.1f ms (goal < %.0f ms)\n",
-                kRows, opens[0], Median(opens), worst, kOpenGoalMs);
+    std::printf(
+        "opening the history window with %d rows: first %.1f ms, median %.1f ms, "
+        "worst %.1f ms (goal < %.0f ms)\n",
+        kRows, opens[0], Median(opens), worst, kOpenGoalMs);
     met &= worst < kOpenGoalMs;
 
     fs::remove_all(dir);

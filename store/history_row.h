@@ -11,9 +11,9 @@ struct HistoryRow {
     int64_t itemId = 0;
     std::u16string title;
     std::u16string pictureUrl;
-    std::optional<double> price;  // yuan; unknown when the service gave none
-    int32_t coupon = 0;           // whole yuan off; 0 without a coupon
-    double commissionRate = 0;    // percent
+    std::optional<double> price;       // yuan; unknown when the service gave none
+    int32_t coupon = 0;                // whole yuan off; 0 without a coupon
+    double commissionRate = 0;         // percent
     std::optional<double> commission;  // yuan; unknown without a price
     std::u16string link;               // the converted link; empty when there is none
     std::u16string pid;                // the promotion slot converted for
@@ -30,6 +30,6 @@ struct HistoryFilter {
 // One page of the rows a filter matches, newest first.
 struct HistoryPage {
     std::vector<HistoryRow> rows;
-    int64_t total = 0;  // rows the filter matches on every page
+    int64_t total = 0;      // rows the filter matches on every page
     bool available = true;  // false when the history is off for this run
 };

@@ -182,9 +182,9 @@ StoreFault CHistoryStore::Open(const std::u16string& path) {
     Close();
     impl_ = std::make_unique<Impl>();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(ToNativePath(path).c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(ToNativePath(path).c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     impl_->db.reset(db);
     if (rc != SQLITE_OK) return Fail(rc);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -236,7 +236,8 @@ StoreFault CHistoryStore::Upgrade(int from) {
     if (fault == StoreFault::None)
         fault = Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     if (fault == StoreFault::None) fault = Exec("COMMIT");
-    if (fault != StoreFault::None) sqlite3_exec(impl_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (fault != StoreFault::None)
+        sqlite3_exec(impl_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     return fault;
 }
 
@@ -323,8 +324,8 @@ StoreFault CHistoryStore::Filtered(size_t words, FilteredStatements*& out) {
     FilteredStatements statements;
     sqlite3* db = impl_->db.get();
     const std::string where = WhereOf(words);
-    const std::string limit = " LIMIT ?" + std::to_string(2 + 2 * words) + " OFFSET ?" +
-                              std::to_string(3 + 2 * words);
+    const std::string limit =
+        " LIMIT ?" + std::to_string(2 + 2 * words) + " OFFSET ?" + std::to_string(3 + 2 * words);
     for (const auto& [statement, sql] :
          {std::pair{&statements.count, "SELECT count(*) FROM history" + where},
           std::pair{&statements.page, kColumns + where + kNewest + limit},

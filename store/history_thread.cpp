@@ -76,8 +76,11 @@ void CHistoryThread::Page(HistoryFilter filter, int64_t offset, int limit,
 
 void CHistoryThread::Export(HistoryFilter filter, std::u16string path,
                             std::function<void(ExportResult)> done) {
-    Queue({false, {}, [this, filter = std::move(filter), path = std::move(path),
-                       done = std::move(done)] { DoExport(filter, path, done); }});
+    Queue({false,
+           {},
+           [this, filter = std::move(filter), path = std::move(path), done = std::move(done)] {
+               DoExport(filter, path, done);
+           }});
 }
 
 void CHistoryThread::Watch(std::function<void()> changed) {
@@ -222,8 +225,8 @@ void CHistoryThread::DoExport(const HistoryFilter& filter, const std::u16string&
         result.ok = true;
     } else {
         DeleteFile(part);
-        result.error = written && fault != StoreFault::None ? u"读取浏览历史出错"
-                                                            : u"无法写入" + path;
+        result.error =
+            written && fault != StoreFault::None ? u"读取浏览历史出错" : u"无法写入" + path;
     }
     done(result);
 }

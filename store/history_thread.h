@@ -48,8 +48,7 @@ public:
               std::function<void(HistoryPage)> done);
     // Writes every row of the filter as CSV to a file beside `path`, which replaces `path` only
     // once it is complete.
-    void Export(HistoryFilter filter, std::u16string path,
-                std::function<void(ExportResult)> done);
+    void Export(HistoryFilter filter, std::u16string path, std::function<void(ExportResult)> done);
     // `changed` runs on the store's thread whenever rows were added or removed.
     void Watch(std::function<void()> changed);
 

@@ -29,9 +29,7 @@ std::string Ansi(const std::u16string& text) { return WideToAnsi(text); }
 }  // namespace
 
 CClientUI::CClientUI(CPaintManagerUI& pm, const BrowserSettings& settings)
-    : m_pm(pm),
-      m_settings(settings),
-      m_promotion(PromotionTemplate(settings.promotionTemplate)) {
+    : m_pm(pm), m_settings(settings), m_promotion(PromotionTemplate(settings.promotionTemplate)) {
     m_tabs.reserve(kReservedTabs);
     CDialogBuilder builder;
     if (CControlUI* content = builder.Create(u"client_ui.xml", u"", this, &m_pm)) Add(content);

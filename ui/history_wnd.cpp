@@ -96,12 +96,10 @@ HistoryFilter CHistoryWnd::Filter() const {
 void CHistoryWnd::Ask() {
     const uint64_t serial = ++m_asked;
     const HWND window = m_hWnd;
-    m_history->Page(Filter(), m_pageIndex * kPageSize, kPageSize,
-                    [window, serial, this](HistoryPage page) {
-                        PostTask(window, [this, serial, page = std::move(page)] {
-                            Show(serial, page);
-                        });
-                    });
+    m_history->Page(
+        Filter(), m_pageIndex * kPageSize, kPageSize, [window, serial, this](HistoryPage page) {
+            PostTask(window, [this, serial, page = std::move(page)] { Show(serial, page); });
+        });
 }
 
 void CHistoryWnd::Show(uint64_t serial, const HistoryPage& page) {
@@ -226,18 +224,16 @@ void CHistoryWnd::Export() {
     const std::u16string chosen = m_actions.askSavePath(request);
     if (chosen.empty()) return;
     const HWND window = m_hWnd;
-    m_history->Export(Filter(), WithCsvExtension(chosen),
-                      [window, this](CHistoryThread::ExportResult result) {
-                          PostTask(window, [this, result] {
-                              if (result.ok) {
-                                  Tip(FormatText(u"已导出 %lld 条记录",
-                                                 static_cast<long long>(result.rows)));
-                              } else {
-                                  m_actions.messageBox(u"导出失败：" + result.error, u"错误",
-                                                       MB_OK);
-                              }
-                          });
-                      });
+    m_history->Export(
+        Filter(), WithCsvExtension(chosen), [window, this](CHistoryThread::ExportResult result) {
+            PostTask(window, [this, result] {
+                if (result.ok) {
+                    Tip(FormatText(u"已导出 %lld 条记录", static_cast<long long>(result.rows)));
+                } else {
+                    m_actions.messageBox(u"导出失败：" + result.error, u"错误", MB_OK);
+                }
+            });
+        });
 }
 
 void CHistoryWnd::Tip(const std::u16string& text) {

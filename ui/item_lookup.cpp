@@ -19,8 +19,8 @@ ItemPageAnswer LookUpItem(const ItemLookup& lookup) {
             LookupRecord(lookup, facts, item, now)};
 }
 
-HistoryRow LookupRecord(const ItemLookup& lookup, const ItemPageFacts& facts,
-                        const ItemInfo& item, int64_t timeMs) {
+HistoryRow LookupRecord(const ItemLookup& lookup, const ItemPageFacts& facts, const ItemInfo& item,
+                        int64_t timeMs) {
     HistoryRow row;
     row.timeMs = timeMs;
     row.itemId = lookup.itemId;

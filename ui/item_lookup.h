@@ -32,5 +32,5 @@ ItemPageAnswer LookUpItem(const ItemLookup& lookup);
 
 // What the history keeps of a finished lookup: the item's facts as the buttons show them, the
 // link only when it is a web address, and when there is none the reason the buttons give.
-HistoryRow LookupRecord(const ItemLookup& lookup, const ItemPageFacts& facts,
-                        const ItemInfo& item, int64_t timeMs);
+HistoryRow LookupRecord(const ItemLookup& lookup, const ItemPageFacts& facts, const ItemInfo& item,
+                        int64_t timeMs);

@@ -88,7 +88,8 @@ TEST(HtmlText, CharacterReferencesKeepTextOutOfTheTags) {
     };
     for (const auto& row : rows) {
         std::vector<std::pair<QString, std::u16string>> runs;
-        for (const dui::HtmlRun& run : dui::ParseHtmlText(row.html)) runs.push_back({run.text, run.link});
+        for (const dui::HtmlRun& run : dui::ParseHtmlText(row.html))
+            runs.push_back({run.text, run.link});
         EXPECT_EQ(runs, row.runs) << QString::fromStdU16String(row.html).toStdString();
     }
 }

@@ -60,11 +60,9 @@ TEST_F(HistoryCsvTest, OneLinePerRow) {
          "2025-06-12 14:03:22,520000000001,纯棉短袖T恤男,,0,0.00,,,mm_1_2_3,"
          "https://img.example.com/1.jpg,https://item.taobao.com/item.htm?id=520000000001,"
          "\"转链失败，授权无效，请管理员重新授权\n转链错误详情：invalid-sessionkey\"\r\n"},
-        {"comma and quotes are quoted",
-         [](CsvRecord& r) { r.title = "T恤,\"纯棉\""; },
+        {"comma and quotes are quoted", [](CsvRecord& r) { r.title = "T恤,\"纯棉\""; },
          "2025-06-12 14:03:22,520000000001,\"T恤,\"\"纯棉\"\"\",59.90,"},
-        {"a formula is not run",
-         [](CsvRecord& r) { r.title = "=HYPERLINK(\"x\")"; },
+        {"a formula is not run", [](CsvRecord& r) { r.title = "=HYPERLINK(\"x\")"; },
          "2025-06-12 14:03:22,520000000001,\"'=HYPERLINK(\"\"x\"\")\",59.90,"},
         {"nor one after a sign", [](CsvRecord& r) { r.pid = "-1+1"; },
          "https://s.click.example.com/t?e=1,\"'-1+1\",https://img"},

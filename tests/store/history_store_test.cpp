@@ -78,8 +78,7 @@ TEST_F(HistoryStoreTest, AFileOfANewerVersionIsLeftAsItIs) {
     EXPECT_EQ(store_.Open(WidePath()), StoreFault::Newer);
     store_.Close();
     EXPECT_EQ(QueryText(Path(), "PRAGMA user_version"), "3");
-    EXPECT_EQ(QueryText(Path(), "SELECT count(*) FROM sqlite_master WHERE name = 'history'"),
-              "0");
+    EXPECT_EQ(QueryText(Path(), "SELECT count(*) FROM sqlite_master WHERE name = 'history'"), "0");
 }
 
 TEST_F(HistoryStoreTest, RowsComeBackWholeAndNewestFirstPageByPage) {

@@ -40,9 +40,9 @@ public:
         if (type) {
             mounted_ = mount(type, folder.c_str(), type, flags, options) == 0;
         } else {
-            mounted_ = mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-                       mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | flags,
-                             nullptr) == 0;
+            mounted_ =
+                mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | flags, nullptr) == 0;
         }
     }
     ~Mount() {
@@ -171,8 +171,7 @@ TEST_F(HistoryThreadTest, ADamagedFileIsMovedAsideAndANewOneMade) {
         const std::vector<std::u16string> logs = Logs();
         ASSERT_EQ(logs.size(), 1u);
         EXPECT_NE(logs[0].find(u"已损坏"), std::u16string::npos);
-        EXPECT_NE(logs[0].find(FromNativePath(aside[0].filename().string())),
-                  std::u16string::npos);
+        EXPECT_NE(logs[0].find(FromNativePath(aside[0].filename().string())), std::u16string::npos);
         EXPECT_EQ(QueryText(file.string(), "PRAGMA integrity_check"), "ok");
     }
 }

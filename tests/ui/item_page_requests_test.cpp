@@ -33,10 +33,11 @@ class ItemPageRequests : public testing::Test {
 protected:
     // The answer a lookup would give, telling which lookup it was.
     static ItemPageAnswer AnswerTo(const ItemLookup& lookup) {
-        return {lookup.browserId, lookup.serial,
-                u"page " + lookup.pageUrl + u" serial " +
-                    FromNativePath(std::to_string(lookup.serial)),
-                {}};
+        return {
+            lookup.browserId,
+            lookup.serial,
+            u"page " + lookup.pageUrl + u" serial " + FromNativePath(std::to_string(lookup.serial)),
+            {}};
     }
     // Answers the oldest lookup still open.
     void AnswerNext() {

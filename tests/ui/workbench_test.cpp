@@ -45,8 +45,8 @@ protected:
     }
     // The stand-in's converted link for the item.
     static std::u16string LinkOf(int64_t item, const char* kind = "plain") {
-        return u"http://" + StandIn().HostText() + u"/coupon?item=" +
-               Wide(std::to_string(item)) + u"&kind=" + Wide(kind) + u"&pid=" + kSlot;
+        return u"http://" + StandIn().HostText() + u"/coupon?item=" + Wide(std::to_string(item)) +
+               u"&kind=" + Wide(kind) + u"&pid=" + kSlot;
     }
     CControlUI* CopyButton() { return Find(u"btn_navbar_copytext"); }
     // Waits until the tab's page shows its buttons: its lookup has answered.
@@ -68,7 +68,8 @@ protected:
 
     CHistoryWnd& History() { return *Frame().HistoryWindow(); }
     CListTextElementUI* ListRow(int index) {
-        auto* list = static_cast<CListUI*>(History().GetPaintManager().FindControl(u"list_history"));
+        auto* list =
+            static_cast<CListUI*>(History().GetPaintManager().FindControl(u"list_history"));
         if (!list || index >= list->GetCount()) return nullptr;
         return static_cast<CListTextElementUI*>(list->GetItemAt(index));
     }
@@ -116,8 +117,9 @@ TEST_F(Workbench, TheButtonCopiesTheTextOfTheCurrentItemOnceItsLookupHasAnswered
         {"without a coupon its lines go", u"", "id=520000000003",
          u"【商品】手机支架桌面懒人支架\n【原价】¥9.90\n【佣金】¥0.50\n【领券下单】" +
              LinkOf(520000000003)},
-        {"a template of one's own", u"{title}\\n到手价：{coupon_price}元（券{coupon}元）\\n佣金{rate}%\\n"
-                                    u"下单：{link}\\nID {item_id}",
+        {"a template of one's own",
+         u"{title}\\n到手价：{coupon_price}元（券{coupon}元）\\n佣金{rate}%\\n"
+         u"下单：{link}\\nID {item_id}",
          "id=520000000004",
          u"316不锈钢保温杯大容量\n到手价：98.00元（券30元）\n佣金30%\n下单：" +
              LinkOf(520000000004, "mm") + u"\nID 520000000004"},
@@ -169,7 +171,8 @@ TEST_F(Workbench, BeforeTheAnswerAndOnOtherPagesThereIsNothingToCopy) {
     EXPECT_TRUE(
         browser->GetClient()->OnContextMenuCommand(*browser, page, MENU_ID_COPY_PROMOTION_TEXT));
     ASSERT_TRUE(WaitUntil([] { return GetClipboardText() != u"之前"; }));
-    EXPECT_EQ(GetClipboardText().rfind(u"【商品】进口全脂纯牛奶250ml*24盒\n【原价】¥89.00\n", 0), 0u);
+    EXPECT_EQ(GetClipboardText().rfind(u"【商品】进口全脂纯牛奶250ml*24盒\n【原价】¥89.00\n", 0),
+              0u);
 
     // Another page in another tab: nothing to copy there, and no entry in its menu.
     const std::u16string itemKey = item.key;
@@ -234,12 +237,13 @@ TEST_F(Workbench, TheHistoryWindowListsSearchesExportsAndActsOnEveryItem) {
     const std::string page = QString::fromStdU16String(ItemUrl("id=520000000001")).toStdString();
     const std::string host = QString::fromStdU16String(StandIn().HostText()).toStdString();
     std::ifstream in(csv, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
-              "\xEF\xBB\xBF时间,商品ID,标题,价格,优惠券,佣金比例,佣金,推广链接,推广位,图片,页面地址,"
-              "结果\r\n" +
-                  std::string(time) + ",520000000001,纯棉短袖T恤男夏季宽松上衣,59.90,10,20.50,10.23," +
-                  link + ",mm_240917355_31850462_72095318,http://" + host +
-                  "/pictures/520000000001.jpg," + page + ",成功\r\n");
+    EXPECT_EQ(
+        std::string(std::istreambuf_iterator<char>(in), {}),
+        "\xEF\xBB\xBF时间,商品ID,标题,价格,优惠券,佣金比例,佣金,推广链接,推广位,图片,页面地址,"
+        "结果\r\n" +
+            std::string(time) + ",520000000001,纯棉短袖T恤男夏季宽松上衣,59.90,10,20.50,10.23," +
+            link + ",mm_240917355_31850462_72095318,http://" + host +
+            "/pictures/520000000001.jpg," + page + ",成功\r\n");
     EXPECT_TRUE(WaitUntil([this] {
         return History().GetPaintManager().FindControl(u"label_history_tip")->GetText() ==
                u"已导出 1 条记录";
@@ -299,16 +303,18 @@ TEST_F(Workbench, RealClicksCopyTheTextAndRealKeysSearchTheHistory) {
     SetClipboardText(u"之前");
     ASSERT_TRUE(clickOn(Frame(), CopyButton()));
     ASSERT_TRUE(WaitUntil([] { return GetClipboardText() != u"之前"; }, 5000));
-    EXPECT_EQ(GetClipboardText(), u"【商品】纯棉短袖T恤男夏季宽松上衣\n【原价】¥59.90\n【优惠券】10元\n"
-                                  u"【券后价】¥49.90\n【佣金】¥10.23\n【领券下单】" +
-                                      LinkOf(520000000001));
+    EXPECT_EQ(GetClipboardText(),
+              u"【商品】纯棉短袖T恤男夏季宽松上衣\n【原价】¥59.90\n【优惠券】10元\n"
+              u"【券后价】¥49.90\n【佣金】¥10.23\n【领券下单】" +
+                  LinkOf(520000000001));
     EXPECT_TRUE(Find(u"label_navbar_tip")->IsVisible());
 
     ASSERT_TRUE(clickOn(Frame(), Find(u"btn_navbar_history")));
     ASSERT_TRUE(WaitUntil([this] { return History().IsVisible(); }, 5000));
     ASSERT_TRUE(WaitListed({520000000001, 520000000003}));
     RunEventsFor(300);
-    ASSERT_TRUE(clickOn(History(), History().GetPaintManager().FindControl(u"edit_history_search")));
+    ASSERT_TRUE(
+        clickOn(History(), History().GetPaintManager().FindControl(u"edit_history_search")));
     ASSERT_TRUE(xdotool({"type", "--delay", "20", "520000000003"}));
     ASSERT_TRUE(xdotool({"key", "Return"}));
     ASSERT_TRUE(WaitListed({520000000003}));

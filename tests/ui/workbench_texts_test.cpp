@@ -41,7 +41,8 @@ TEST(PromotionTemplate, ConfigTextBecomesLines) {
         {u"end\\", u"end\\"},
         {u"C:\\temp", u"C:\\temp"},
     };
-    for (const auto& row : rows) EXPECT_EQ(PromotionTemplate(row.configured), row.tmpl) << Utf8(row.configured);
+    for (const auto& row : rows)
+        EXPECT_EQ(PromotionTemplate(row.configured), row.tmpl) << Utf8(row.configured);
 }
 
 TEST(PromotionText, FillsPlaceholdersAndLeavesOutLinesWithoutAValue) {
@@ -68,12 +69,12 @@ TEST(PromotionText, FillsPlaceholdersAndLeavesOutLinesWithoutAValue) {
          [](HistoryRow&) {}, u"520000000001|20.5%|49.90|59.90|10.23"},
         {"whole rates", u"{rate}", [](HistoryRow& r) { r.commissionRate = 30; }, u"30"},
         {"no rate", u"a\n{rate}\nb", [](HistoryRow& r) { r.commissionRate = 0; }, u"a\nb"},
-        {"unknown names and braces stay", u"{titel} {title} {} {", [](HistoryRow& r) { r.title = u"T"; },
-         u"{titel} T {} {"},
+        {"unknown names and braces stay", u"{titel} {title} {} {",
+         [](HistoryRow& r) { r.title = u"T"; }, u"{titel} T {} {"},
         {"a coupon above the price gives no price after it", u"x\n{coupon_price}",
          [](HistoryRow& r) { r.coupon = 100; }, u"x"},
-        {"blank lines of the template stay", u"{title}\n\n{link}", [](HistoryRow& r) { r.title = u"T"; },
-         u"T\n\nhttps://s.click.taobao.com/t?e=m%3D2"},
+        {"blank lines of the template stay", u"{title}\n\n{link}",
+         [](HistoryRow& r) { r.title = u"T"; }, u"T\n\nhttps://s.click.taobao.com/t?e=m%3D2"},
         {"values are not searched for placeholders", u"{title}",
          [](HistoryRow& r) { r.title = u"{link}"; }, u"{link}"},
     };
@@ -86,8 +87,8 @@ TEST(PromotionText, FillsPlaceholdersAndLeavesOutLinesWithoutAValue) {
 }
 
 TEST(LookupRecord, KeepsWhatTheButtonsShowedAndWhyThereWasNoLink) {
-    const ItemLookup lookup{3, 41, 520000000001, u"https://item.taobao.com/item.htm?id=520000000001",
-                            u"mm_1_2_3", {}};
+    const ItemLookup lookup{
+        3, 41, 520000000001, u"https://item.taobao.com/item.htm?id=520000000001", u"mm_1_2_3", {}};
     ItemInfo info;
     info.title = u"纯棉短袖T恤男";
     info.pict_url = u"https://img.example.com/1.jpg";
@@ -116,15 +117,16 @@ TEST(LookupRecord, KeepsWhatTheButtonsShowedAndWhyThereWasNoLink) {
         void (*change)(ItemPageFacts&);
         const char16_t* outcome;
     } failures[] = {
-        {"refused", [](ItemPageFacts& f) {
+        {"refused",
+         [](ItemPageFacts& f) {
              f.privilege = {};
              f.conversion = RefusalStatus(u"item-not-exist");
          },
          u"该商品没有参加活动\n转链错误详情：item-not-exist"},
-        {"no usable link",
-         [](ItemPageFacts& f) { f.privilege.click_url = u"javascript:alert(1)"; },
+        {"no usable link", [](ItemPageFacts& f) { f.privilege.click_url = u"javascript:alert(1)"; },
          u"转链失败，没有可用的推广链接"},
-        {"no answer", [](ItemPageFacts& f) {
+        {"no answer",
+         [](ItemPageFacts& f) {
              f.privilege = {};
              f.conversion = {2, u"转链失败，无法连接API服务器", u""};
          },
@@ -157,7 +159,8 @@ protected:
 };
 
 TEST_F(HistoryTexts, SearchWordsSplitAtBlanks) {
-    EXPECT_EQ(SearchWords(u"  纯棉　短袖\tT恤  "), (std::vector<std::u16string>{u"纯棉", u"短袖", u"T恤"}));
+    EXPECT_EQ(SearchWords(u"  纯棉　短袖\tT恤  "),
+              (std::vector<std::u16string>{u"纯棉", u"短袖", u"T恤"}));
     EXPECT_TRUE(SearchWords(u" \u3000 ").empty());
     EXPECT_EQ(SearchWords(u"520000000001"), std::vector<std::u16string>{u"520000000001"});
     // A pasted item page stands for its id; other addresses are words like any other.
