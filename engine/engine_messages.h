@@ -30,7 +30,7 @@ constexpr unsigned WM_BROWSER_CREATED = WM_USER + 6112;
 // wParam std::u16string* with the suggested file name, lParam std::u16string* with the URL.
 constexpr unsigned WM_BROWSER_DOWNLOAD = WM_USER + 6120;
 // wParam browser id, lParam the command id of a page menu entry the user chose (no payload).
-constexpr unsigned WM_BROWSER_MENU_COMMAND = WM_USER + 6130;
+constexpr unsigned WM_BROWSER_MENU_COMMAND = WM_USER + 6140;
 
 // The receiver's side of a payload: takes ownership of what the poster allocated, so that
 // every path out of the handler frees it. Null for a message without payload.
