@@ -25,6 +25,7 @@
 #include "bench/bench_support.h"
 #include "dui/controls/paint_manager_ui.h"
 #include "dui/resources/resource_manager.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "store/history_store.h"
 #include "store/history_thread.h"
@@ -57,12 +58,6 @@ const char* const kWords[] = {
 };
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 HistoryRow RandomRow(std::mt19937& random, int64_t timeMs) {
     HistoryRow row;
@@ -196,7 +191,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(2025);
 
     // 100,000 rows over the last 300 days, oldest first, as a year of lookups leaves them.
-    const int64_t now = NowMs();
+    const int64_t now = UnixTimeMs();
     std::vector<HistoryRow> rows;
     {
         CHistoryStore store;
@@ -222,7 +217,7 @@ int main(int argc, char** argv) {
         if (store.Open(path) != StoreFault::None) return;
         openMs = Ms(Clock::now() - start);
         for (int i = 0; i < kInserts; ++i) {
-            const std::vector<HistoryRow> one{RandomRow(random, NowMs())};
+            const std::vector<HistoryRow> one{RandomRow(random, UnixTimeMs())};
             const auto begin = Clock::now();
             store.Add(one);
             ours.push_back(Ms(Clock::now() - begin));
@@ -231,7 +226,7 @@ int main(int argc, char** argv) {
     std::string script = "PRAGMA synchronous=NORMAL;\n";
     const fs::path empty = dir / "empty.sql";
     WriteFile(empty, script);
-    for (int i = 0; i < kInserts; ++i) script += InsertSql(RandomRow(random, NowMs()));
+    for (int i = 0; i < kInserts; ++i) script += InsertSql(RandomRow(random, UnixTimeMs()));
     const fs::path inserts = dir / "inserts.sql";
     WriteFile(inserts, script);
     std::vector<double> peer;
@@ -254,7 +249,7 @@ int main(int argc, char** argv) {
     std::atomic<int> committed{0};
     history.Watch([&committed] { ++committed; });
     for (int i = 0; i < 200; ++i) {
-        HistoryRow row = RandomRow(random, NowMs());
+        HistoryRow row = RandomRow(random, UnixTimeMs());
         const int before = committed.load();
         const auto begin = Clock::now();
         history.Add(std::move(row));

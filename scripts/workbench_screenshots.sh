@@ -14,15 +14,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target PelloraExplorer PelloraStandIn
 mkdir -p "$out"
 
+source scripts/stand_in_env.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf '127.0.0.1 localhost item.taobao.com detail.tmall.com detail.tmall.hk\n::1 localhost\n' \
-  > "$work/hosts"
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 work=$1 out=$2 build=$3
-mount --bind "$work/hosts" /etc/hosts
 export QTWEBENGINE_DISABLE_SANDBOX=1 XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$work/run"
 unset QT_QPA_PLATFORM
@@ -125,6 +123,4 @@ kill "$browser"
 wait "$browser" || true
 INSIDE
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(-r)
-unshare "${as_root[@]}" -mpf --mount-proc bash "$work/inside.sh" "$work" "$out" "$build"
+run_with_item_hosts "$work" "$work/inside.sh" "$work" "$out" "$build"

@@ -2,7 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <ctime>
+
+#include "platform/clock.h"
 
 namespace {
 
@@ -42,11 +43,10 @@ std::string CsvStart() {
 }
 
 std::string LocalTimeText(int64_t timeMs) {
-    const std::time_t seconds = static_cast<std::time_t>(timeMs / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const LocalTime t = LocalTimeOf(timeMs);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
     return text;
 }
 

@@ -1,10 +1,10 @@
 #include "store/history_thread.h"
 
-#include <chrono>
-#include <ctime>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 
@@ -12,19 +12,12 @@ namespace {
 
 constexpr int64_t kDayMs = 24LL * 60 * 60 * 1000;
 
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // "20250612-140322" in local time, for the name of a damaged file.
 std::u16string Stamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const LocalTime t = GetLocalTime();
     char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
     return FromNativePath(text);
 }
 
@@ -120,7 +113,7 @@ void CHistoryThread::Start() {
         return;
     }
     if (!Do([this] { return store_.Open(options_.path); })) return;
-    const int64_t keepFrom = NowMs() - options_.retentionDays * kDayMs;
+    const int64_t keepFrom = UnixTimeMs() - options_.retentionDays * kDayMs;
     Do([this, keepFrom] { return store_.RemoveOlderThan(keepFrom); });
 }
 

@@ -1,7 +1,6 @@
 #include "ui/history_texts.h"
 
-#include <ctime>
-
+#include "platform/clock.h"
 #include "service/text_utils.h"
 #include "ui/item_hosts.h"
 #include "ui/item_page_script.h"
@@ -12,12 +11,9 @@ bool IsBlank(char16_t unit) {
     return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n' || unit == u'\x3000';
 }
 
-std::u16string LocalTime(int64_t timeMs) {
-    const std::time_t seconds = static_cast<std::time_t>(timeMs / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return FormatText(u"%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                      local.tm_mday, local.tm_hour, local.tm_min);
+std::u16string MinuteText(int64_t timeMs) {
+    const LocalTime t = LocalTimeOf(timeMs);
+    return FormatText(u"%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
 }
 
 std::u16string Yuan(const std::optional<double>& amount) {
@@ -30,14 +26,15 @@ std::u16string FirstLine(const std::u16string& text) { return text.substr(0, tex
 }  // namespace
 
 int64_t RangeStart(HistoryRange range, int64_t nowMs) {
-    if (range == HistoryRange::All) return 0;
-    const std::time_t now = static_cast<std::time_t>(nowMs / 1000);
-    std::tm midnight{};
-    localtime_r(&now, &midnight);
-    midnight.tm_hour = midnight.tm_min = midnight.tm_sec = 0;
-    if (range == HistoryRange::LastSevenDays) midnight.tm_mday -= 6;
-    midnight.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&midnight)) * 1000;
+    switch (range) {
+        case HistoryRange::Today:
+            return LocalMidnight(nowMs, 0);
+        case HistoryRange::LastSevenDays:
+            return LocalMidnight(nowMs, 6);
+        case HistoryRange::All:
+            break;
+    }
+    return 0;
 }
 
 std::vector<std::u16string> SearchWords(std::u16string_view text) {
@@ -67,7 +64,7 @@ std::vector<std::u16string> HistoryRowTexts(const HistoryRow& row) {
     if (!row.link.empty()) actions += u"<a copylink>复制链接</a>  <a copytext>复制文案</a>  ";
     actions += u"<a delete>删除</a>";
     return {
-        LocalTime(row.timeMs),
+        MinuteText(row.timeMs),
         FormatText(u"%lld", static_cast<long long>(row.itemId)),
         ListCellText(row.title.empty() ? u"（无标题）" : row.title),
         Yuan(row.price),

@@ -1,7 +1,5 @@
 #include "ui/history_wnd.h"
 
-#include <chrono>
-#include <ctime>
 #include <utility>
 
 #include "dui/controls/edit_ui.h"
@@ -9,6 +7,7 @@
 #include "dui/controls/list_ui.h"
 #include "dui/core/window_api.h"
 #include "dui/desktop/clipboard.h"
+#include "platform/clock.h"
 #include "service/text_utils.h"
 #include "ui/promotion_text.h"
 
@@ -22,19 +21,10 @@ constexpr UINT_PTR kTipTimer = 2;
 constexpr UINT kTipMs = 3000;
 constexpr int kRowHeight = 36;
 
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // "浏览历史_20250612.csv"
 std::u16string ExportFileName() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return FormatText(u"浏览历史_%04d%02d%02d.csv", local.tm_year + 1900, local.tm_mon + 1,
-                      local.tm_mday);
+    const LocalTime today = GetLocalTime();
+    return FormatText(u"浏览历史_%04d%02d%02d.csv", today.year, today.month, today.day);
 }
 
 // A name typed without an extension gets ".csv", so that spreadsheet programs open it.
@@ -90,7 +80,7 @@ void CHistoryWnd::ShowHistoryWindow() {
 
 HistoryFilter CHistoryWnd::Filter() const {
     return {SearchWords(m_pSearch ? m_pSearch->GetText() : std::u16string()),
-            RangeStart(m_range, NowMs())};
+            RangeStart(m_range, UnixTimeMs())};
 }
 
 void CHistoryWnd::Ask() {

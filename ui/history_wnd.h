@@ -12,24 +12,17 @@
 #include <vector>
 
 #include "dui/builder/window_impl_base.h"
-#include "dui/desktop/message_box.h"
-#include "dui/desktop/save_file_dialog.h"
 #include "store/history_thread.h"
 #include "ui/history_texts.h"
+#include "ui/user_dialogs.h"
 
 class CListUI;
 class CListTextElementUI;
 class CEditUI;
 class CButtonUI;
 
-// What the window asks of the user and of the browser; tests answer for the user.
-struct HistoryActions {
-    // The chosen path; empty when the user cancelled.
-    std::function<std::u16string(const SaveFileRequest&)> askSavePath = GetSaveFileName;
-    std::function<int(const std::u16string& text, const std::u16string& caption, UINT flags)>
-        messageBox = [](const std::u16string& text, const std::u16string& caption, UINT flags) {
-            return MessageBox(nullptr, text, caption, flags);
-        };
+// What the window asks of the user and of the browser.
+struct HistoryActions : UserDialogs {
     // Opens the address in a new tab of the browser window.
     std::function<void(const std::u16string& url)> openInNewTab;
 };

@@ -1,7 +1,6 @@
 #include "ui/item_lookup.h"
 
-#include <chrono>
-
+#include "platform/clock.h"
 #include "service/link_conversion.h"
 #include "ui/script_text.h"
 
@@ -11,12 +10,9 @@ ItemPageAnswer LookUpItem(const ItemLookup& lookup) {
         ConvertLink(lookup.itemId, lookup.pid, facts.privilege, facts.maxCommissionRate);
     ItemInfo item;
     if (GetItemInfo(lookup.itemId, item).code == 0) facts.finalPrice = item.zk_final_price;
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
     return {lookup.browserId, lookup.serial,
             BuildItemPageScript(facts, lookup.pageUrl, lookup.pid, lookup.placement),
-            LookupRecord(lookup, facts, item, now)};
+            LookupRecord(lookup, facts, item, UnixTimeMs())};
 }
 
 HistoryRow LookupRecord(const ItemLookup& lookup, const ItemPageFacts& facts, const ItemInfo& item,

@@ -1,7 +1,5 @@
 #include "tests/store/history_files.h"
 
-#include <chrono>
-
 HistoryRow SampleRow(int64_t itemId, const std::u16string& title, int64_t timeMs) {
     HistoryRow row;
     row.timeMs = timeMs;
@@ -16,12 +14,6 @@ HistoryRow SampleRow(int64_t itemId, const std::u16string& title, int64_t timeMs
     row.pid = u"mm_1_2_3";
     row.pageUrl = u"https://item.taobao.com/item.htm?id=1";
     return row;
-}
-
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 std::string QueryText(const std::string& path, const std::string& sql) {

@@ -11,8 +11,6 @@
 // A converted lookup of the item, with that title and time.
 HistoryRow SampleRow(int64_t itemId, const std::u16string& title, int64_t timeMs);
 
-int64_t NowMs();
-
 // The first column of the first row of the query, as text; empty when there is none.
 std::string QueryText(const std::string& path, const std::string& sql);
 // Runs statements on the file; false when SQLite refused them.

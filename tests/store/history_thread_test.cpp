@@ -13,6 +13,7 @@
 #include <mutex>
 #include <random>
 
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "store/history_store.h"
 #include "tests/store/history_files.h"
@@ -83,7 +84,7 @@ protected:
     }
     // The history works: a row added now is there for the next question.
     static void ExpectWorking(CHistoryThread& history, int64_t rowsBefore) {
-        history.Add(SampleRow(77, u"新的一行", NowMs()));
+        history.Add(SampleRow(77, u"新的一行", UnixTimeMs()));
         const HistoryPage page = Ask(history);
         EXPECT_TRUE(page.available);
         EXPECT_EQ(page.total, rowsBefore + 1);
@@ -114,7 +115,7 @@ TEST_F(HistoryThreadTest, RowsPastTheirDaysGoWhenItStarts) {
     {
         CHistoryStore store;
         ASSERT_EQ(store.Open(FromNativePath(File().string())), StoreFault::None);
-        const int64_t now = NowMs();
+        const int64_t now = UnixTimeMs();
         ASSERT_EQ(store.Add({SampleRow(1, u"四十天前", now - 40 * kDayMs),
                              SampleRow(2, u"十天前", now - 10 * kDayMs),
                              SampleRow(3, u"刚才", now - 1000)}),
@@ -185,7 +186,7 @@ TEST_F(HistoryThreadTest, AFolderThatMayNotBeWrittenTurnsTheHistoryOff) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     }
     CHistoryThread history(Options(folder / "history.db"));
-    for (int i = 0; i < 3; ++i) history.Add(SampleRow(i, u"记不下", NowMs()));
+    for (int i = 0; i < 3; ++i) history.Add(SampleRow(i, u"记不下", UnixTimeMs()));
     EXPECT_FALSE(Ask(history).available);
     EXPECT_FALSE(Ask(history, {{u"记不下"}, 0}).available);
     const std::vector<std::u16string> logs = Logs();
@@ -204,11 +205,11 @@ TEST_F(HistoryThreadTest, AFullDiskTurnsTheHistoryOff) {
     int64_t before = 0;
     for (int round = 0; round < 200 && Ask(history).available; ++round) {
         before = Ask(history).total;
-        for (int i = 0; i < 10; ++i) history.Add(SampleRow(i, title, NowMs()));
+        for (int i = 0; i < 10; ++i) history.Add(SampleRow(i, title, UnixTimeMs()));
     }
     EXPECT_FALSE(Ask(history).available);
     EXPECT_GT(before, 0);
-    history.Add(SampleRow(1, u"之后", NowMs()));
+    history.Add(SampleRow(1, u"之后", UnixTimeMs()));
     EXPECT_FALSE(Ask(history).available);
     const std::vector<std::u16string> logs = Logs();
     ASSERT_EQ(logs.size(), 1u);
