@@ -119,6 +119,11 @@ void CCefClientHandler::OnLoadError(CefBrowser& browser, int errorCode, const Ce
 void CCefClientHandler::OnBeforeContextMenu(CefBrowser&, const CefContextMenuParams& params,
                                             CefMenuModel& model) {
     BuildProgramMenu(params.typeFlags, model);
+    if (pageEntries_.empty() || (params.typeFlags & (CM_TYPEFLAG_LINK | CM_TYPEFLAG_EDITABLE)))
+        return;
+    model.AddSeparator();
+    for (const CefMenuModel::Item& entry : pageEntries_)
+        model.AddItem(entry.commandId, entry.label, entry.enabled);
 }
 
 bool CCefClientHandler::OnContextMenuCommand(CefBrowser& browser,
@@ -135,6 +140,15 @@ bool CCefClientHandler::OnContextMenuCommand(CefBrowser& browser,
             ShowDevTools(browser);
             return true;
         default:
+            for (const CefMenuModel::Item& entry : pageEntries_) {
+                if (entry.commandId != commandId) continue;
+                if (notificationWindow_) {
+                    PostMessage(notificationWindow_, WM_BROWSER_MENU_COMMAND,
+                                static_cast<WPARAM>(browser.GetIdentifier()),
+                                static_cast<LPARAM>(commandId));
+                }
+                return true;
+            }
             return false;
     }
 }

@@ -6,6 +6,7 @@
 // Every callback runs on the UI thread.
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "dui/core/win_types.h"
 #include "engine/cef_menu_model.h"
@@ -23,6 +24,11 @@ public:
 
     // The window that receives the messages; without one (developer tools) nothing is posted.
     void SetNotificationWindow(HWND window) { notificationWindow_ = window; }
+    // Entries of the window code at the end of the page's menu (not on a link or in a field);
+    // choosing one posts WM_BROWSER_MENU_COMMAND. None by default.
+    void SetPageMenuEntries(std::vector<CefMenuModel::Item> entries) {
+        pageEntries_ = std::move(entries);
+    }
     // Empty before OnAfterCreated and after OnBeforeClose.
     std::shared_ptr<CefBrowser> GetBrowser() const { return browser_; }
     // Closes the browser on the UI thread, from any thread.
@@ -75,5 +81,6 @@ private:
 
     ExternalOpener openExternally_;
     HWND notificationWindow_ = nullptr;
+    std::vector<CefMenuModel::Item> pageEntries_;
     std::shared_ptr<CefBrowser> browser_;
 };

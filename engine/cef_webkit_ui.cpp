@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 #include <QWidget>
+#include <utility>
 
 #include "engine/cef_browser.h"
 #include "engine/cef_client_handler.h"
@@ -114,6 +115,10 @@ void CCefWebkitUI::StopLoad() {
 
 void CCefWebkitUI::ExecuteJavaScript(const std::u16string& code) {
     if (const auto browser = GetBrowser()) browser->ExecuteJavaScript(code);
+}
+
+void CCefWebkitUI::SetPageMenuEntries(std::vector<CefMenuModel::Item> entries) {
+    if (m_handler) m_handler->SetPageMenuEntries(std::move(entries));
 }
 
 void CCefWebkitUI::CloseBrowser() {

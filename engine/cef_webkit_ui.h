@@ -5,8 +5,10 @@
 // and after CloseBrowser.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dui/controls/native_host_ui.h"
+#include "engine/cef_menu_model.h"
 
 class CefBrowser;
 class CCefClientHandler;
@@ -44,6 +46,9 @@ public:
     void ShowDevTools();
     // Runs the script in the main frame of the page shown.
     void ExecuteJavaScript(const std::u16string& code);
+    // The window code's entries at the end of the page's context menu, in place of the last
+    // ones; an empty list takes them away. A chosen entry posts WM_BROWSER_MENU_COMMAND.
+    void SetPageMenuEntries(std::vector<CefMenuModel::Item> entries);
     // Closes the browser and lets go of the handler; nothing while the browser is pending.
     void CloseBrowser();
 

@@ -39,6 +39,8 @@ constexpr unsigned WM_BROWSER_POPUP_BLOCKED = WM_USER + 6130;
 constexpr unsigned WM_BROWSER_FIND_RESULT = WM_USER + 6131;
 // wParam browser id, lParam the notches of Ctrl+wheel over its page (positive: zoom in).
 constexpr unsigned WM_BROWSER_ZOOM_WHEEL = WM_USER + 6132;
+// wParam browser id, lParam the command id of a page menu entry the user chose (no payload).
+constexpr unsigned WM_BROWSER_MENU_COMMAND = WM_USER + 6140;
 
 // The receiver's side of a payload: takes ownership of what the poster allocated, so that
 // every path out of the handler frees it. Null for a message without payload.
@@ -75,7 +77,8 @@ struct BrowserLoadingState {
     bool can_go_forward = false;
 };
 
-// Context-menu commands of the program; the engine's own keep their numbers below 26500.
+// Context-menu commands of the program; the engine's own keep their numbers below 26500. The
+// window code numbers its page menu entries (CCefWebkitUI::SetPageMenuEntries) from 26800 on.
 constexpr int MENU_ID_OPEN_IN_NEW_TAB = 26700;
 constexpr int MENU_ID_COPY_LINK_ADDRESS = 26701;
 constexpr int MENU_ID_SHOW_DEVTOOLS = 26702;

@@ -30,6 +30,8 @@ std::vector<CommandBinding> BuildTable() {
         {C::ItemButtons, 0, {}, u"btn_navbar_coupon"},
         {C::Downloads, 0, {{'J', kCtrl}}, u"btn_navbar_download"},
         {C::OpenBlockedPopups, 0, {}, u"btn_navbar_popups"},
+        {C::CopyPromotionText, 0, {}, u"btn_navbar_copytext"},
+        {C::History, 0, {{'H', kCtrl}}, u"btn_navbar_history"},
     };
     // Ctrl+1 to Ctrl+8: the tab at that place.
     for (int place = 0; place < 8; ++place) {

@@ -32,6 +32,8 @@ enum class BrowserCommand {
     ItemButtons,      // the coupon button: the item page's buttons again
     Downloads,
     OpenBlockedPopups,
+    CopyPromotionText,  // the current item's promotion text to the clipboard
+    History,            // the history window
 };
 
 // Modifier keys, combined.

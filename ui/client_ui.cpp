@@ -17,6 +17,7 @@
 #include "ui/address_input.h"
 #include "ui/download_wnd.h"
 #include "ui/item_hosts.h"
+#include "ui/promotion_text.h"
 #include "ui/tab_ui.h"
 #include "ui/tab_width.h"
 #include "ui/ui_messages.h"
@@ -48,7 +49,10 @@ std::u16string SessionPath(const std::u16string& dataDir) {
 }  // namespace
 
 CClientUI::CClientUI(CPaintManagerUI& pm, const BrowserSettings& settings)
-    : m_pm(pm), m_settings(settings), m_memory(SessionPath(settings.dataDir)) {
+    : m_pm(pm),
+      m_settings(settings),
+      m_memory(SessionPath(settings.dataDir)),
+      m_promotion(PromotionTemplate(settings.promotionTemplate)) {
     m_tabs.reserve(kReservedTabs);
     CDialogBuilder builder;
     if (CControlUI* content = builder.Create(u"client_ui.xml", u"", this, &m_pm)) Add(content);
@@ -63,7 +67,8 @@ void CClientUI::SetPos(RECT rc, bool bNeedInvalidate) {
     ApplyTabWidth();
 }
 
-void CClientUI::BindControls() {
+void CClientUI::BindControls(std::shared_ptr<CHistoryThread> history) {
+    m_history = std::move(history);
     m_pBtnGoBack = m_pm.FindControl(u"btn_navbar_goback");
     m_pBtnGoForward = m_pm.FindControl(u"btn_navbar_goforward");
     m_pBtnPopups = m_pm.FindControl(u"btn_navbar_popups");
@@ -83,7 +88,12 @@ void CClientUI::BindControls() {
         [this](int browserId) -> CCefWebkitUI* {
             TabInfo* tab = TabByBrowserId(browserId);
             return tab ? tab->webkit : nullptr;
-        });
+        },
+        ItemPageHooks{[this](const HistoryRow& item) {
+                          if (m_history) m_history->Add(item);
+                      },
+                      [this](int) { m_promotion.Show(CurrentItem()); }});
+    m_promotion.Bind(m_pm);
     SetTimer(m_pm.GetPaintWindow(), kHomeTimer, kHomeDelayMs);
 }
 
@@ -166,6 +176,7 @@ void CClientUI::SelectTab(const std::u16string& key) {
     SyncNavigationButtons(tab);
     SyncPopupSign(tab);
     SyncZoomSign();
+    m_promotion.Show(CurrentItem());
     tab.webkit->SetVisible(true);
     tab.webkit->SetFocus();
     SessionChanged();
@@ -337,7 +348,7 @@ bool CClientUI::RunCommand(const CommandCall& call) {
             SyncZoomSign();
             return true;
         case BrowserCommand::FullScreen:
-            PostMessage(m_pm.GetPaintWindow(), WM_TOGGLE_FULL_SCREEN, 0, 0);
+            SendMessage(m_pm.GetPaintWindow(), WM_TOGGLE_FULL_SCREEN, 0, 0);
             return true;
         case BrowserCommand::DevTools:
             if (current) current->webkit->ShowDevTools();
@@ -358,6 +369,12 @@ bool CClientUI::RunCommand(const CommandCall& call) {
             return true;
         case BrowserCommand::OpenBlockedPopups:
             OpenBlockedPopups();
+            return true;
+        case BrowserCommand::CopyPromotionText:
+            m_promotion.Copy(CurrentItem());
+            return true;
+        case BrowserCommand::History:
+            SendMessage(m_pm.GetPaintWindow(), WM_SHOW_HISTORY, 0, 0);
             return true;
     }
     return false;
@@ -392,6 +409,8 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
                 KillTimer(m_pm.GetPaintWindow(), kSessionTimer);
                 m_sessionChanged = false;
                 m_memory.Save(Snapshot());
+            } else {
+                m_promotion.OnTimer(wParam);
             }
             break;
         case WM_SIZE:
@@ -438,6 +457,7 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
         case WM_BROWSER_CREATED:
         case WM_BROWSER_DOWNLOAD:
         case WM_BROWSER_POPUP_BLOCKED:
+        case WM_BROWSER_MENU_COMMAND:
             OnEngineMessage(uMsg, wParam, lParam);
             break;
         default:
@@ -531,6 +551,10 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             if (auto request = TakePayload<DownloadRequest>(lParam)) {
                 HandOverDownload(std::move(*request));
             }
+            break;
+        case WM_BROWSER_MENU_COMMAND:
+            if (lParam == MENU_ID_COPY_PROMOTION_TEXT && m_itemPages)
+                m_promotion.Copy(m_itemPages->PageItem(browserId));
             break;
         default:
             break;
@@ -706,4 +730,10 @@ void CClientUI::HandOverDownload(DownloadRequest request) {
 
 void CClientUI::ShowDownloadWindow() {
     if (g_pDownloadWnd) g_pDownloadWnd->ShowDownloadWindow();
+}
+
+const HistoryRow* CClientUI::CurrentItem() {
+    TabInfo* current = CurrentTab();
+    return current && m_itemPages ? m_itemPages->PageItem(current->webkit->GetBrowserId())
+                                  : nullptr;
 }

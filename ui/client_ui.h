@@ -10,9 +10,11 @@
 #include "dui/controls/container_ui.h"
 #include "engine/engine_messages.h"
 #include "ui/browser_commands.h"
+#include "store/history_thread.h"
 #include "ui/browser_settings.h"
 #include "ui/find_bar.h"
 #include "ui/item_page_controller.h"
+#include "ui/promotion_copy.h"
 #include "ui/tab_info.h"
 #include "ui/tab_memory.h"
 #include "ui/zoom_levels.h"
@@ -30,8 +32,9 @@ public:
     // Lays the content out, then shares the tab strip out among the tab buttons.
     void SetPos(RECT rc, bool bNeedInvalidate = true) override;
 
-    // Finds the named controls and arms the timer that opens the home page.
-    void BindControls();
+    // Finds the named controls and arms the timer that opens the home page. Every finished item
+    // lookup goes into the history.
+    void BindControls(std::shared_ptr<CHistoryThread> history);
 
     // An index outside 0..count-1 appends; an empty url opens "about:blank". With a history
     // (the engine's bytes) the tab reopens that history instead of loading the url, which it
@@ -94,6 +97,8 @@ private:
     // Where the engine's downloads go.
     void HandOverDownload(DownloadRequest request);
     void ShowDownloadWindow();
+    // The item of the current tab's page, once its lookup has answered.
+    const HistoryRow* CurrentItem();
 
     CPaintManagerUI& m_pm;
     BrowserSettings m_settings;
@@ -120,4 +125,6 @@ private:
     bool m_sessionChanged = false;
     // Tabs opened behind the current one since it was selected: the next goes after them.
     int m_openedBehind = 0;
+    CPromotionCopy m_promotion;
+    std::shared_ptr<CHistoryThread> m_history;
 };

@@ -10,6 +10,7 @@
 #include "tests/ui/browser_window_fixture.h"
 #include "ui/browser_commands.h"
 #include "ui/download_wnd.h"
+#include "ui/history_wnd.h"
 
 namespace {
 
@@ -218,9 +219,15 @@ TEST_F(BrowserKeys, EveryKeyOfTheTableDoesItsCommand) {
                     EXPECT_TRUE(g_pDownloadWnd->IsVisible());
                     g_pDownloadWnd->ShowWindow(false, false);
                     break;
+                case BrowserCommand::History:
+                    ASSERT_TRUE(Press(key));
+                    EXPECT_TRUE(WaitUntil([this] { return Frame().HistoryWindow()->IsVisible(); }));
+                    Frame().HistoryWindow()->ShowWindow(false, false);
+                    break;
                 case BrowserCommand::ProductSearch:
                 case BrowserCommand::ItemButtons:
                 case BrowserCommand::OpenBlockedPopups:
+                case BrowserCommand::CopyPromotionText:
                     ADD_FAILURE() << "a key for a command that has none";
                     break;
             }
