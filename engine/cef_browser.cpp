@@ -239,18 +239,36 @@ void CefBrowser::Find(const CefString& text, bool forward) {
     if (!IsOpen()) return;
     const QString search = QString::fromStdU16String(text);
     if (search.isEmpty()) return StopFinding();
+    if (findRunning_) {
+        nextFind_.emplace(text, forward);
+        return;
+    }
+    findRunning_ = true;
     const QWebEnginePage::FindFlags flags =
         forward ? QWebEnginePage::FindFlags() : QWebEnginePage::FindBackward;
     const std::weak_ptr<CefBrowser> weak = weak_from_this();
     page_->findText(search, flags, [weak](const QWebEngineFindTextResult& result) {
-        if (const auto browser = weak.lock()) {
-            browser->GetClient()->OnFindResult(*browser, result.numberOfMatches(),
-                                               result.activeMatch());
+        const auto browser = weak.lock();
+        if (!browser) return;
+        browser->findRunning_ = false;
+        if (browser->nextFind_) {
+            // Not from inside the engine's answer, which would drop it.
+            QTimer::singleShot(0, browser->page_, [weak] {
+                const auto target = weak.lock();
+                if (!target || !target->nextFind_) return;
+                const auto [nextText, nextForward] = *target->nextFind_;
+                target->nextFind_.reset();
+                target->Find(nextText, nextForward);
+            });
+            return;
         }
+        browser->GetClient()->OnFindResult(*browser, result.numberOfMatches(),
+                                           result.activeMatch());
     });
 }
 
 void CefBrowser::StopFinding() {
+    nextFind_.reset();
     if (IsOpen()) page_->findText(QString());
 }
 

@@ -4,7 +4,9 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/engine_messages.h"
 
@@ -103,6 +105,9 @@ private:
     QPointer<BrowserView> devTools_;
     std::shared_ptr<CCefClientHandler> client_;  // the engine's reference
     QMetaObject::Connection pageGone_;
+    // The engine drops a find asked for while another runs: the latest one waits its turn.
+    bool findRunning_ = false;
+    std::optional<std::pair<CefString, bool>> nextFind_;
     bool closing_ = false;
     bool closeAsked_ = false;
 };

@@ -39,6 +39,8 @@ TEST_F(EverydayBrowsing, FindCountsChineseAndLatinMatchesAndEscGivesThePageItsFo
     EXPECT_TRUE(WaitUntil([this] { return FindCount() == u"2/3"; }));
     Click(u"btn_find_prev");
     EXPECT_TRUE(WaitUntil([this] { return FindCount() == u"1/3"; }));
+    // Typed quickly, one letter after the other: the last text counts.
+    TypeInFindBar(u"T");
     TypeInFindBar(u"TAOBAO");
     EXPECT_TRUE(WaitUntil([this] { return FindCount() == u"1/2"; }));
     TypeInFindBar(u"京东");
