@@ -182,7 +182,9 @@ void CClientUI::SelectTab(const std::u16string& key) {
     SessionChanged();
 }
 
-bool CClientUI::CloseTab(const std::u16string& key) {
+bool CClientUI::CloseTab(const std::u16string& closing) {
+    // A copy: the text given may live in the tab (or its button) that goes here.
+    const std::u16string key = closing;
     const int index = IndexOfKey(key);
     if (index < 0) return false;
     TabInfo& tab = m_tabs[index];
