@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/install_recovery.h"
 #include "app/startup.h"
 #include "app/termination_signals.h"
 #include "dui/controls/paint_manager_ui.h"
@@ -12,6 +13,7 @@
 #include "engine/cef_init.h"
 #include "engine/main_window.h"
 #include "platform/diag.h"
+#include "service/logger.h"
 #include "service/text_utils.h"
 #include "ui/engine_desktop.h"
 #include "ui/frame_wnd.h"
@@ -42,6 +44,9 @@ CFrameWnd* StartBrowserWindow(int& argc, char** argv) {
     LoadSkinResource(103);
     PrepareDirectories();
     OpenProgramLog();
+    if (const std::u16string recovered = InstallRecoveryLine(); !recovered.empty()) {
+        LogLine(recovered);
+    }
     BrowserSettings settings = LoadConfiguration();
     PrepareUpdaterCommand(settings);
     auto* frame = new CFrameWnd(settings);
@@ -58,6 +63,7 @@ int BrowserMain(int argc, char** argv) {
         DiagPrint("CefExecuteProcess exit code:%d\n", subProcessCode);
         return subProcessCode;
     }
+    RecoverInstallation(argv);
     // BrowserMain never returns, so argc outlives the application object that refers to it.
     CFrameWnd* frame = StartBrowserWindow(argc, argv);
     EndOnTerminationSignals(frame->GetHWND());

@@ -7,7 +7,6 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "updater/format_w.h"
 
 extern char** environ;
 
@@ -44,29 +43,4 @@ bool OpenPackage(const std::u16string& path) {
     if (stat(native.c_str(), &info) != 0) return false;
     chmod(native.c_str(), info.st_mode | S_IXUSR);
     return StartDetached({native});
-}
-
-bool RunDelayedCommand(const std::u16string& command, int pings) {
-    const int seconds = pings > 1 ? pings - 1 : 0;
-    const std::u16string script = FormatW(u"sleep %d; %s", seconds, command);
-    return StartDetached({"/bin/sh", "-c", ToNativePath(script)});
-}
-
-std::u16string ShellQuote(const std::u16string& text) {
-    std::u16string quoted = u"'";
-    for (char16_t c : text) {
-        if (c == u'\'') {
-            quoted += u"'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + u"'";
-}
-
-std::u16string DeferredCopyCommand(const std::u16string& unpackDir,
-                                   const std::u16string& installDir) {
-    std::u16string source = unpackDir;
-    if (source.empty() || source.back() != u'/') source += u'/';
-    return u"cp -R -f -p -- " + ShellQuote(source + u".") + u" " + ShellQuote(installDir);
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/codepage.h"
+#include "platform/file_descriptor.h"
 #include "platform/files.h"
 
 namespace {
@@ -18,23 +19,6 @@ constexpr std::size_t kReadPiece = 256 * 1024;
 // An empty file's deflate stream is a few bytes; anything this long is garbage.
 constexpr uint64_t kLongestEmptyStream = 65536;
 constexpr uLong kMadeByUnix = 3;
-
-// Closes a file descriptor with its owner.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now and tells whether the data reached the file.
-    bool Close() { return close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
 
 // Closes the archive's current item with its owner; Close reports the CRC check.
 class CurrentItem {
@@ -223,8 +207,7 @@ int CZipReader::UnzipItem(int index, std::u16string_view name) {
     if (info.isDirectory || target.back() == u'/') {
         return CreateDirectoryTree(target) ? kZipOk : kZipNoFile;
     }
-    if (!CreateDirectoryTree(target.substr(0, target.rfind(u'/')))) return kZipNoFile;
-    return WriteItem(info, ToNativePath(target));
+    return WriteItem(info, target);
 }
 
 int CZipReader::CheckEmptyStream(const ZipItemInfo& info) {
@@ -252,13 +235,19 @@ int CZipReader::CheckEmptyStream(const ZipItemInfo& info) {
     return empty ? kZipOk : kZipFlate;
 }
 
-int CZipReader::WriteItem(const ZipItemInfo& info, const std::string& target) {
+int CZipReader::WriteItem(const ZipItemInfo& info, const std::u16string& path) {
     if (info.encrypted && password_.empty()) return kZipPassword;
+    const std::string target = ToNativePath(path);
     // Never through a link that may lie in the way.
     const mode_t mode = info.mode != 0 ? (info.mode & 0777) : 0644;
-    FileDescriptor file(
-        open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
-    if (file.get() < 0) return kZipNoFile;
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
+    CFileDescriptor file(open(target.c_str(), flags, mode));
+    // Directories are made only for the first item that needs them.
+    if (!file.IsOpen() && errno == ENOENT &&
+        CreateDirectoryTree(path.substr(0, path.rfind(u'/')))) {
+        file = CFileDescriptor(open(target.c_str(), flags, mode));
+    }
+    if (!file.IsOpen()) return kZipNoFile;
     int rc = WriteData(info, file.get());
     if (rc == kZipOk) {
         fchmod(file.get(), mode);

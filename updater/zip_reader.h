@@ -61,7 +61,7 @@ public:
 
 private:
     int GoTo(int index);
-    int WriteItem(const ZipItemInfo& info, const std::string& target);
+    int WriteItem(const ZipItemInfo& info, const std::u16string& target);
     // The current item's data into the open file `fd`.
     int WriteData(const ZipItemInfo& info, int fd);
     int CheckEmptyStream(const ZipItemInfo& info);

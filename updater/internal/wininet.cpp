@@ -88,7 +88,8 @@ ConnectionHandle InternetConnect(const InternetRoot& root, std::u16string_view s
     if (host.empty() || host.find_first_of(" /?#@") != std::string::npos) {
         return Fail(ERROR_INTERNET_INVALID_URL, ConnectionHandle());
     }
-    return std::make_unique<InternetConnection>(InternetConnection{root.agent, host, port});
+    return std::make_unique<InternetConnection>(
+        InternetConnection{root.agent, host, port, root.deadline});
 }
 
 RequestHandle HttpOpenRequest(const InternetConnection& connection, std::u16string_view verb,
@@ -99,6 +100,7 @@ RequestHandle HttpOpenRequest(const InternetConnection& connection, std::u16stri
     setup.url = "http://" + connection.host + ":" + std::to_string(connection.port) + object;
     setup.verb = WideToAnsi(verb);
     setup.agent = connection.agent;
+    setup.deadline = connection.deadline;
     setup.followRedirects = (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
     setup.pragmaNoCache = (flags & INTERNET_FLAG_PRAGMA_NOCACHE) != 0;
     if (setup.verb.empty()) return Fail(ERROR_INTERNET_INVALID_OPERATION, RequestHandle());
@@ -142,6 +144,7 @@ RequestHandle InternetOpenUrl(const InternetRoot& root, std::u16string_view url,
     setup.verb = "GET";
     setup.agent = root.agent;
     setup.caFile = root.caFile;
+    setup.deadline = root.deadline;
     setup.followRedirects = (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
     setup.pragmaNoCache = (flags & INTERNET_FLAG_PRAGMA_NOCACHE) != 0;
     auto request = std::make_unique<CInternetRequest>(std::move(setup));
