@@ -2,6 +2,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <fstream>
 #include <memory>
 
@@ -131,7 +132,7 @@ TEST_F(UpdateProcessTest, ExitMessageEndsTheProcessWithCodeZero) {
     EXPECT_EQ(WaitExit(), 0);
 }
 
-TEST_F(UpdateProcessTest, ClickInstallsAndClosingReplacesTheUpdaterAfterItEnded) {
+TEST_F(UpdateProcessTest, ClickInstallsEverythingTheRunningUpdaterIncluded) {
     // Built with the key the stand-in signs with: its signed package is taken.
     UseProgram("UpdateWithTestKey");
     const Spots spots = FindSpots(Temp());
@@ -139,19 +140,19 @@ TEST_F(UpdateProcessTest, ClickInstallsAndClosingReplacesTheUpdaterAfterItEnded)
     HWND window = StartAndClick(spots.start);
     ASSERT_NE(window, nullptr);
 
-    EXPECT_TRUE(browser.WaitKilled());
+    EXPECT_EQ(browser.WaitEnded(), SIGTERM);
     EXPECT_EQ(browser.CloseMarks(), "WM_CLOSE\n");
     ASSERT_TRUE(WaitUntil([this] { return fs::exists(Install() / "docs/changelog.txt"); },
                           60000));
     EXPECT_EQ(ReadFile(Install() / "version.txt"), "1.01\n");
-    // The running updater cannot be overwritten.
-    EXPECT_FALSE(EndsWith(ReadFile(Install() / "Update"), kUpdateMark));
+    EXPECT_TRUE(fs::is_directory(Install() / "plugins/empty"));
+    // The running updater is replaced by a rename, as everything else.
+    EXPECT_TRUE(EndsWith(ReadFile(Install() / "Update"), kUpdateMark));
+    EXPECT_EQ(fs::status(Install() / "Update").permissions() & fs::perms::owner_exec,
+              fs::perms::owner_exec);
 
     ClickAt(window, spots.close);
     EXPECT_EQ(WaitExit(), 0);
-    EXPECT_TRUE(WaitUntil([this] { return fs::is_directory(Install() / "plugins/empty"); }));
-    EXPECT_TRUE(
-        WaitUntil([this] { return EndsWith(ReadFile(Install() / "Update"), kUpdateMark); }));
 }
 
 TEST_F(UpdateProcessTest, BuildWithAKeyRefusesAnUnsignedPackageAndLeavesTheBrowserRunning) {
