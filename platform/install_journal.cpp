@@ -98,7 +98,9 @@ std::string FormatJournal(const InstallJournal& journal) {
         << '\n';
     for (const InstallStep& step : journal.steps) {
         out << (step.item.directory ? "dir " : "file ") << OldName(step.old) << ' ' << std::oct
-            << step.item.mode << std::dec << ' ' << Escape(step.item.name) << '\n';
+            << step.item.mode << std::dec << ' ' << Escape(step.item.name);
+        if (!step.item.directory) out << ' ' << Escape(step.item.source);
+        out << '\n';
     }
     out << "end\n";
     return out.str();
@@ -132,9 +134,18 @@ std::optional<InstallJournal> ParseJournal(std::string_view text) {
     }
     for (std::size_t i = 3; i + 1 < lines.size(); ++i) {
         const std::vector<std::string_view> fields = Fields(lines[i]);
-        if (fields.size() != 4 || (fields[0] != "dir" && fields[0] != "file")) return std::nullopt;
         InstallStep step;
         step.item.directory = fields[0] == "dir";
+        // A file names where its new content lies, as an absolute path.
+        const std::size_t count = step.item.directory ? 4 : 5;
+        if (fields.size() != count || (!step.item.directory && fields[0] != "file")) {
+            return std::nullopt;
+        }
+        if (!step.item.directory) {
+            std::optional<std::u16string> source = Unescape(fields[4]);
+            if (!source || source->empty() || source->front() != u'/') return std::nullopt;
+            step.item.source = *source;
+        }
         const std::optional<OldKind> old = OldOf(fields[1]);
         const std::string mode(fields[2]);
         char* end = nullptr;

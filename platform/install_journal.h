@@ -14,7 +14,9 @@
 enum class OldKind { kNone, kDirectory, kOther };
 
 struct InstallStep {
-    InstallItem item;  // its source is unused once the file lies in the work area
+    // A file's source is where its new content lies once prepared: beside the installation
+    // (staged on its file system), or in the work area.
+    InstallItem item;
     static constexpr std::size_t kImplied = static_cast<std::size_t>(-1);
     OldKind old = OldKind::kNone;
     // The item's index in the list the install was given; kImplied for a parent directory

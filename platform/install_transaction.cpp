@@ -6,13 +6,17 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "platform/ansi_text.h"
 #include "platform/codepage.h"
+#include "platform/detached_process.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/install_journal.h"
@@ -45,7 +49,7 @@ public:
     std::string target(const InstallStep& step) const {
         return install_ + "/" + ToNativePath(step.item.name);
     }
-    std::string fresh(std::size_t index) const { return work_ + "/" + std::to_string(index) + ".new"; }
+    std::string copy(std::size_t index) const { return work_ + "/" + std::to_string(index) + ".new"; }
     std::string old(std::size_t index) const { return work_ + "/" + std::to_string(index) + ".old"; }
 
 private:
@@ -114,9 +118,29 @@ bool FlushInstallation(const Places& places) {
     return work.IsOpen() && syncfs(work.get()) == 0;
 }
 
+// Freeing the old version's blocks can take longer than installing the new one: the work
+// area moves aside at once and is removed by a process of its own, which outlives this one.
 void RemoveWorkArea(const Places& places) {
+    static std::atomic<unsigned> counter{0};
+    const std::string retired = places.install() + "/" + ToNativePath(kInstallWorkArea) + "-old-" +
+                                std::to_string(getpid()) + "-" + std::to_string(++counter);
     std::error_code ignored;
-    std::filesystem::remove_all(places.work(), ignored);
+    if (rename(places.work().c_str(), retired.c_str()) != 0) {
+        std::filesystem::remove_all(places.work(), ignored);
+    } else if (!StartDetached({"rm", "-rf", "--", retired})) {
+        std::filesystem::remove_all(retired, ignored);
+    }
+}
+
+// Work areas that an earlier removal left when its process ended too soon.
+void RemoveRetiredAreas(const Places& places) {
+    const std::string prefix = ToNativePath(kInstallWorkArea) + "-old-";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(places.install(), error)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+            StartDetached({"rm", "-rf", "--", entry.path().string()});
+        }
+    }
 }
 
 // The journal goes first, so that a crash during the clean-up leaves nothing to redo.
@@ -154,40 +178,55 @@ bool CopyInto(const std::string& source, const std::string& fresh) {
     return to.Close();
 }
 
-bool MoveInto(const InstallStep& step, const std::string& fresh, const std::string& target) {
+// Where the step's new file is to lie until it replaces its target: where it was staged
+// when that is on the installation's file system, else a copy in the work area.
+std::string FreshPlace(const InstallStep& step, std::size_t index, const Places& places,
+                       dev_t installDevice) {
+    struct stat info {};
     const std::string source = ToNativePath(step.item.source);
-    if (rename(source.c_str(), fresh.c_str()) != 0 && (errno != EXDEV || !CopyInto(source, fresh))) {
-        return false;
-    }
-    return chmod(fresh.c_str(), FinalMode(step, target, fresh)) == 0;
+    return stat(source.c_str(), &info) == 0 && info.st_dev == installDevice ? source
+                                                                             : places.copy(index);
 }
 
-// Puts one step in place. Safe to repeat after a crash at any point of an earlier try: each
-// move happens only while its source is still there.
-bool Forward(const Places& places, const InstallStep& step, std::size_t index) {
+// Puts the new file where the journal says it lies, with its final mode.
+bool Ready(const InstallStep& step, const std::string& staged, const std::string& target) {
+    const std::string fresh = ToNativePath(step.item.source);
+    if (fresh != staged && !CopyInto(staged, fresh)) return false;
+    const mode_t mode = FinalMode(step, target, fresh);
+    struct stat info {};
+    return (stat(fresh.c_str(), &info) == 0 && (info.st_mode & 07777) == mode) ||
+           chmod(fresh.c_str(), mode) == 0;
+}
+
+// Puts one step in place. `resumed`: an earlier try may have got anywhere with it, so each
+// move happens only while its source is still there; otherwise the step is known not to
+// have begun.
+bool Forward(const Places& places, const InstallStep& step, std::size_t index, bool resumed) {
     const std::string target = places.target(step);
     const std::string old = places.old(index);
+    const bool oldAside = resumed && Exists(old);
+    const bool targetThere = !resumed || Exists(target);
     if (step.item.directory) {
         if (step.old == OldKind::kDirectory) {
             errno = ENOTDIR;
             return IsRealDirectory(target);
         }
-        if (step.old == OldKind::kOther && !Exists(old) && Exists(target) &&
+        if (step.old == OldKind::kOther && !oldAside && targetThere &&
             rename(target.c_str(), old.c_str()) != 0) {
             return false;
         }
-        if (IsRealDirectory(target)) return true;
+        if (resumed && IsRealDirectory(target)) return true;
         const mode_t mode = step.item.mode != 0 ? step.item.mode & 07777 : kDirectoryMode;
         return mkdir(target.c_str(), 0700) == 0 && chmod(target.c_str(), mode) == 0;
     }
-    const std::string fresh = places.fresh(index);
-    if (!Exists(fresh)) {
+    const std::string fresh = ToNativePath(step.item.source);
+    if (resumed && !Exists(fresh)) {
         // Its new file is in place already, unless the file was lost before it got there:
         // an old item is always put aside before the new file replaces it.
         errno = ENOENT;
-        return step.old == OldKind::kNone ? Exists(target) : Exists(old);
+        return step.old == OldKind::kNone ? Exists(target) : oldAside;
     }
-    if (step.old != OldKind::kNone && !Exists(old) && Exists(target)) {
+    if (step.old != OldKind::kNone && !oldAside && targetThere) {
         // A second name for the old file keeps the target in place until the new one
         // replaces it; a directory, or a file system without links, moves instead.
         const bool linked = step.old == OldKind::kOther && link(target.c_str(), old.c_str()) == 0;
@@ -213,7 +252,7 @@ bool Backward(const Places& places, const InstallStep& step, std::size_t index) 
         }
         return rename(old.c_str(), target.c_str()) == 0;
     }
-    if (step.old == OldKind::kNone && !Exists(places.fresh(index)) && Exists(target) &&
+    if (step.old == OldKind::kNone && !Exists(ToNativePath(step.item.source)) && Exists(target) &&
         !IsRealDirectory(target)) {
         return unlink(target.c_str()) == 0;
     }
@@ -310,17 +349,43 @@ bool CInstallTransaction::Prepare(const std::vector<InstallItem>& items, std::u1
         return false;
     }
     prepared_ = true;
+    struct stat install {};
+    if (stat(places.install().c_str(), &install) != 0) {
+        *error = Text(u"无法打开安装目录%s：%s", installDir_, ErrorText(errno));
+        return false;
+    }
+    std::vector<std::string> staged(steps_.size());
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        if (steps_[i].item.directory) continue;
+        staged[i] = ToNativePath(steps_[i].item.source);
+        steps_[i].item.source = FromNativePath(FreshPlace(steps_[i], i, places, install.st_dev));
+    }
     InstallJournal journal{identity_, InstallJournal::State::kPreparing, steps_};
     if (!WriteJournal(places, journal)) {
         *error = Text(u"无法写入更新记录：%s", ErrorText(errno));
         return false;
     }
-    for (std::size_t i = 0; i < steps_.size(); ++i) {
-        const InstallStep& step = steps_[i];
-        if (!step.item.directory && !MoveInto(step, places.fresh(i), places.target(step))) {
-            *error = Text(u"无法准备更新文件%s：%s", step.item.name, ErrorText(errno));
-            return false;
+    // Copies from another file system are as many writes as the unpacking was: on every core.
+    std::atomic<std::size_t> next{0};
+    std::mutex failureLock;
+    std::u16string failure;
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < steps_.size();) {
+            const InstallStep& step = steps_[i];
+            if (step.item.directory || Ready(step, staged[i], places.target(step))) continue;
+            const std::u16string text = Text(u"无法准备更新文件%s：%s", step.item.name, ErrorText(errno));
+            std::lock_guard<std::mutex> lock(failureLock);
+            if (failure.empty()) failure = text;
+            next = steps_.size();
         }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < std::thread::hardware_concurrency(); ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    if (!failure.empty()) {
+        *error = failure;
+        return false;
     }
     if (!FlushInstallation(places)) {
         *error = Text(u"无法写入更新文件：%s", ErrorText(errno));
@@ -346,7 +411,7 @@ bool CInstallTransaction::Commit(const std::function<void(std::size_t item)>& on
         const std::string target = places.target(step);
         // What was there when the files were prepared must still be there.
         const bool unchanged = KindOf(target) == step.old;
-        if (!unchanged || !Forward(places, step, i)) {
+        if (!unchanged || !Forward(places, step, i, false)) {
             *error = unchanged ? Text(u"无法替换%s：%s", step.item.name, ErrorText(errno))
                                : Text(u"%s在准备更新之后被改动过", step.item.name);
             if (RollBack(places, steps_)) {
@@ -371,6 +436,7 @@ bool CInstallTransaction::Commit(const std::function<void(std::size_t item)>& on
 RecoveryReport RecoverInterruptedInstall(const std::u16string& installDir) {
     RecoveryReport report;
     const Places places(installDir);
+    RemoveRetiredAreas(places);
     if (!Exists(places.work())) return report;
     CFileDescriptor lock = LockInstallation(places.install());
     if (!lock.IsOpen()) {
@@ -396,7 +462,7 @@ RecoveryReport RecoverInterruptedInstall(const std::u16string& installDir) {
     }
     bool forward = true;
     for (std::size_t i = 0; forward && i < journal->steps.size(); ++i) {
-        forward = Forward(places, journal->steps[i], i);
+        forward = Forward(places, journal->steps[i], i, true);
     }
     if (forward && Finish(places)) {
         report.result = RecoveryReport::Result::kFinished;

@@ -1,33 +1,10 @@
 #include "updater/process_launch.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
 
-#include <vector>
-
 #include "platform/codepage.h"
+#include "platform/detached_process.h"
 #include "platform/files.h"
-
-extern char** environ;
-
-namespace {
-
-// argv[0] is looked up in PATH when it holds no "/". False when it could not be started.
-bool StartDetached(const std::vector<std::string>& argv) {
-    if (argv.empty()) return false;
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], nullptr, &attributes, args.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    return rc == 0;
-}
-
-}  // namespace
 
 bool OpenPackage(const std::u16string& path) {
     const std::string native = ToNativePath(path);

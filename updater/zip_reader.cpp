@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -12,10 +13,14 @@
 #include "platform/codepage.h"
 #include "platform/file_descriptor.h"
 #include "platform/files.h"
+#include "updater/internal/mapped_zip_io.h"
 
 namespace {
 
 constexpr std::size_t kReadPiece = 256 * 1024;
+// Items up to this size, packed and unpacked, are inflated in one piece by libdeflate, which
+// is about twice as fast as zlib's stream; larger ones stream through zlib.
+constexpr uint64_t kWholeItem = 16 << 20;
 // An empty file's deflate stream is a few bytes; anything this long is garbage.
 constexpr uint64_t kLongestEmptyStream = 65536;
 constexpr uLong kMadeByUnix = 3;
@@ -127,8 +132,9 @@ bool IsSafeItemName(std::u16string_view name) {
 }
 
 CZipReader::CZipReader(std::u16string_view path, const std::string& password)
-    : password_(password) {
-    zip_ = unzOpen64(ToNativePath(path).c_str());
+    : file_(std::make_unique<CMappedFile>(std::u16string(path))), password_(password) {
+    zlib_filefunc64_def functions = MappedZipFunctions(*file_);
+    zip_ = unzOpen2_64(ToNativePath(path).c_str(), &functions);
     if (!zip_) return;
     int rc = unzGoToFirstFile(zip_);
     for (; rc == UNZ_OK; rc = unzGoToNextFile(zip_)) {
@@ -189,6 +195,7 @@ int CZipReader::GetItem(int index, ZipItemInfo* info) {
     info->isDirectory = (!info->name.empty() && IsSeparator(info->name.back())) ||
                         (raw.external_fa & 0x10) != 0 || (unix && S_ISDIR(unixMode));
     info->mode = unix ? (unixMode & 07777) : 0;
+    info->crc = static_cast<uint32_t>(raw.crc);
     info->modified = TimeOf(raw.tmu_date);
     return kZipOk;
 }
@@ -208,6 +215,30 @@ int CZipReader::UnzipItem(int index, std::u16string_view name) {
         return CreateDirectoryTree(target) ? kZipOk : kZipNoFile;
     }
     return WriteItem(info, target);
+}
+
+int CZipReader::WriteWhole(const ZipItemInfo& info, int fd) {
+    int method = 0;
+    int level = 0;
+    if (int rc = unzOpenCurrentFile2(zip_, &method, &level, 1); rc != UNZ_OK) return CodeOf(rc);
+    CurrentItem item(zip_);
+    // The packed data straight from the mapped archive.
+    const ZPOS64_T start = unzGetCurrentFileZStreamPos64(zip_);
+    if (start > file_->size() || info.compressedSize > file_->size() - start) return kZipRead;
+    if (!decompressor_) decompressor_.reset(libdeflate_alloc_decompressor());
+    if (!decompressor_) return kZipFlate;
+    buffer_.resize(static_cast<std::size_t>(info.uncompressedSize));
+    std::size_t out = 0;
+    if (libdeflate_deflate_decompress(decompressor_.get(), file_->data() + start,
+                                      static_cast<std::size_t>(info.compressedSize),
+                                      buffer_.data(), buffer_.size(), &out) != LIBDEFLATE_SUCCESS ||
+        out != buffer_.size()) {
+        return kZipFlate;
+    }
+    // What minizip checks when it inflates an item itself.
+    if (libdeflate_crc32(0, buffer_.data(), buffer_.size()) != info.crc) return kZipCorrupt;
+    if (!WriteAll(fd, buffer_.data(), buffer_.size())) return kZipWrite;
+    return CodeOf(item.Close());
 }
 
 int CZipReader::CheckEmptyStream(const ZipItemInfo& info) {
@@ -255,9 +286,8 @@ int CZipReader::WriteItem(const ZipItemInfo& info, const std::u16string& path) {
         futimens(file.get(), times);
         if (!file.Close()) rc = kZipWrite;
     }
-    // The deferred copy takes whatever lies in the unpack directory, so a broken item must
-    // not stay there; an empty item whose stream fails to inflate stays the empty file that
-    // the updater tolerates.
+    // A broken item must not stay in the unpack directory as if it were whole; an empty item
+    // whose stream fails to inflate stays the empty file that the updater tolerates.
     const bool tolerated = rc == kZipFlate && info.uncompressedSize == 0;
     if (rc != kZipOk && !tolerated) unlink(target.c_str());
     return rc;
@@ -266,6 +296,10 @@ int CZipReader::WriteItem(const ZipItemInfo& info, const std::u16string& path) {
 int CZipReader::WriteData(const ZipItemInfo& info, int fd) {
     if (info.uncompressedSize == 0) {
         if (int rc = CheckEmptyStream(info); rc != kZipOk) return rc;
+    }
+    if (info.deflated && !info.encrypted && info.uncompressedSize > 0 &&
+        info.uncompressedSize <= kWholeItem && info.compressedSize <= kWholeItem) {
+        return WriteWhole(info, fd);
     }
     const int rc =
         unzOpenCurrentFilePassword(zip_, password_.empty() ? nullptr : password_.c_str());

@@ -42,14 +42,16 @@ protected:
         Write(Install() / "data/cache.db", "a directory that becomes a file");
         fs::create_directories(Install() / "res");
         chmod((Install() / "res").c_str(), 0750);
-        old_ = SnapshotTree(Install());
+        old_ = SnapshotSettledTree(Install());
     }
 
     fs::path Install() const { return root_.path() / "install"; }
     std::u16string InstallDir() const { return FromNativePath(Install().string() + "/"); }
 
-    // Stages the package's files and lists its items.
-    std::vector<InstallItem> Stage() {
+    // Stages the package's files (below `staging`, by default beside the installation) and
+    // lists its items.
+    std::vector<InstallItem> Stage(fs::path staging = {}) {
+        if (staging.empty()) staging = root_.path() / "staging";
         const NewItem items[] = {
             {"bin/a.so", "new a", 0},
             {"bin/tool", "new tool", 0755},
@@ -65,7 +67,7 @@ protected:
         for (const NewItem& item : items) {
             InstallItem install{FromNativePath(item.name), item.data == nullptr, u"", item.mode};
             if (item.data) {
-                const fs::path staged = root_.path() / "staging" / std::to_string(list.size());
+                const fs::path staged = staging / std::to_string(list.size());
                 Write(staged, item.data, 0600);
                 install.source = FromNativePath(staged.string());
             }
@@ -107,7 +109,7 @@ protected:
 TEST_F(InstallTransactionTest, CommitReplacesTradesPlacesAndKeepsModes) {
     std::u16string error;
     ASSERT_TRUE(Install(&error)) << ToNativePath(error);
-    const TreeSnapshot now = SnapshotTree(Install());
+    const TreeSnapshot now = SnapshotSettledTree(Install());
     EXPECT_EQ(now.at("keep.txt").data, "outside the package");
     EXPECT_EQ(now.at("bin/a.so").data, "new a");
     // The installed mode stays when the package gives none, and the package's wins.
@@ -128,13 +130,30 @@ TEST_F(InstallTransactionTest, CommitReplacesTradesPlacesAndKeepsModes) {
     EXPECT_EQ(RecoverInterruptedInstall(InstallDir()).result, RecoveryReport::Result::kNothing);
 }
 
+TEST_F(InstallTransactionTest, FilesStagedOnAnotherFileSystemAreCopied) {
+    TempDir shm;
+    const fs::path staging = fs::path("/dev/shm") / shm.path().filename();
+    if (!fs::create_directories(staging)) GTEST_SKIP() << "no /dev/shm";
+    std::u16string error;
+    {
+        CInstallTransaction transaction(InstallDir(), u"pkg.zip");
+        const bool installed = transaction.Prepare(Stage(staging), &error) &&
+                               transaction.Commit(nullptr, &error);
+        EXPECT_TRUE(installed) << ToNativePath(error);
+    }
+    EXPECT_EQ(SnapshotSettledTree(Install()).at("bin/a.so").data, "new a");
+    // Copied, not moved: the staged file is still there.
+    EXPECT_TRUE(fs::exists(staging / "0"));
+    fs::remove_all(staging);
+}
+
 TEST_F(InstallTransactionTest, TargetChangedAfterPrepareRollsEveryStepBack) {
     {
         CInstallTransaction transaction(InstallDir(), u"pkg.zip");
         std::u16string error;
         ASSERT_TRUE(transaction.Prepare(Stage(), &error));
         // Only the hidden work area is new.
-        TreeSnapshot prepared = SnapshotTree(Install());
+        TreeSnapshot prepared = SnapshotSettledTree(Install());
         EXPECT_EQ(FirstDifference(prepared, old_), ".pellora-update");
         // A step late in the order: several items are in place when it fails.
         Write(Install() / "new", "made meanwhile");
@@ -144,13 +163,13 @@ TEST_F(InstallTransactionTest, TargetChangedAfterPrepareRollsEveryStepBack) {
         EXPECT_GE(done.size(), 4u);
     }
     fs::remove(Install() / "new");
-    EXPECT_EQ(FirstDifference(SnapshotTree(Install()), old_), "");
+    EXPECT_EQ(FirstDifference(SnapshotSettledTree(Install()), old_), "");
 }
 
 TEST_F(InstallTransactionTest, KilledAnywhereTheNextStartFinishesTheInstall) {
     std::u16string error;
     ASSERT_TRUE(Install(&error));
-    const TreeSnapshot installed = SnapshotTree(Install());
+    const TreeSnapshot installed = SnapshotSettledTree(Install());
     const int items = static_cast<int>(Stage().size());
     // Before the commit, and after each item is in place (the last one before the clean-up).
     for (int after = -1; after <= items; after += after == -1 ? 2 : 1) {
@@ -163,26 +182,24 @@ TEST_F(InstallTransactionTest, KilledAnywhereTheNextStartFinishesTheInstall) {
         if (after < 0) {
             EXPECT_EQ(report.result, RecoveryReport::Result::kRolledBack);
             EXPECT_EQ(ToNativePath(report.line), "上次更新（pkg.zip）没有完成，原来的文件没有改动");
-            EXPECT_EQ(FirstDifference(SnapshotTree(Install()), old_), "");
+            EXPECT_EQ(FirstDifference(SnapshotSettledTree(Install()), old_), "");
         } else {
             EXPECT_EQ(report.result, RecoveryReport::Result::kFinished);
             EXPECT_EQ(ToNativePath(report.line),
                       "上次更新（pkg.zip）被中断，已用准备好的新文件完成安装");
-            EXPECT_EQ(FirstDifference(SnapshotTree(Install()), installed), "");
+            EXPECT_EQ(FirstDifference(SnapshotSettledTree(Install()), installed), "");
         }
     }
 }
 
 TEST_F(InstallTransactionTest, NewFileLostAfterTheCrashPutsTheOldItemsBack) {
     ASSERT_TRUE(InstallKilledAfter(3));
-    // Only the work area holds the new files; one that is gone cannot be installed.
-    for (const auto& item : fs::directory_iterator(Install() / ".pellora-update")) {
-        if (item.path().extension() == ".new") fs::remove(item.path());
-    }
+    // The new files that were not in place yet are gone with the staging directory.
+    fs::remove_all(root_.path() / "staging");
     const RecoveryReport report = RecoverInterruptedInstall(InstallDir());
     EXPECT_EQ(report.result, RecoveryReport::Result::kRolledBack);
     EXPECT_EQ(ToNativePath(report.line), "上次更新（pkg.zip）被中断，已恢复原来的文件");
-    EXPECT_EQ(FirstDifference(SnapshotTree(Install()), old_), "");
+    EXPECT_EQ(FirstDifference(SnapshotSettledTree(Install()), old_), "");
 }
 
 TEST_F(InstallTransactionTest, OneInstallAtATime) {
@@ -207,13 +224,14 @@ TEST_F(InstallTransactionTest, ItemsThatCannotShareTheTreeAreRefusedBeforeAnythi
         std::u16string error;
         EXPECT_FALSE(transaction.Prepare(items, &error)) << ToNativePath(items[0].name);
     }
-    EXPECT_EQ(FirstDifference(SnapshotTree(Install()), old_), "");
+    EXPECT_EQ(FirstDifference(SnapshotSettledTree(Install()), old_), "");
 }
 
 TEST(InstallJournalTest, RoundTripAndHostileJournals) {
     InstallJournal journal{u"pkg 1.01", InstallJournal::State::kCommitting, {}};
     journal.steps.push_back({{u"dir with blank", true, u"", 0750}, OldKind::kDirectory});
-    journal.steps.push_back({{u"dir with blank/a%b\nc中", false, u"", 0}, OldKind::kOther});
+    journal.steps.push_back(
+        {{u"dir with blank/a%b\nc中", false, u"/tmp/UpZip 1/x", 0}, OldKind::kOther});
     const std::string text = FormatJournal(journal);
     const std::optional<InstallJournal> read = ParseJournal(text);
     ASSERT_TRUE(read);
@@ -221,18 +239,22 @@ TEST(InstallJournalTest, RoundTripAndHostileJournals) {
     EXPECT_EQ(read->state, journal.state);
     ASSERT_EQ(read->steps.size(), 2u);
     EXPECT_EQ(read->steps[1].item.name, journal.steps[1].item.name);
+    EXPECT_EQ(read->steps[1].item.source, journal.steps[1].item.source);
     EXPECT_EQ(read->steps[0].item.mode, 0750u);
     EXPECT_EQ(read->steps[1].old, OldKind::kOther);
 
     const std::string head = "PelloraInstallJournal 1\nidentity x\nstate committing\n";
     const std::string hostile[] = {
         text.substr(0, text.size() - 4),  // cut before its end
-        head + "file none 0 ../etc/passwd\nend\n",
-        head + "file none 0 /etc/passwd\nend\n",
-        head + "file none 0 a//b\nend\n",
-        head + "file none 99 a\nend\n",
-        head + "file none 0 a%2\nend\n",
-        head + "file gone 0 a\nend\n",
+        head + "file none 0 ../etc/passwd /s\nend\n",
+        head + "file none 0 /etc/passwd /s\nend\n",
+        head + "file none 0 a//b /s\nend\n",
+        head + "file none 99 a /s\nend\n",
+        head + "file none 0 a%2 /s\nend\n",
+        head + "file gone 0 a /s\nend\n",
+        head + "file none 0 a\nend\n",
+        head + "file none 0 a relative/source\nend\n",
+        head + "dir none 0 a /s\nend\n",
         head + "link none 0 a\nend\n",
         "PelloraInstallJournal 2\nidentity x\nstate committing\nend\n",
         "",

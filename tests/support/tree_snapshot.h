@@ -3,11 +3,13 @@
 // bytes (a link's target), by relative path.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 struct TreeItem {
     char kind;  // 'd' directory, 'f' file, 'l' link
@@ -55,4 +57,19 @@ inline std::string FirstDifference(const TreeSnapshot& a, const TreeSnapshot& b)
         if (a.find(path) == a.end()) return path;
     }
     return {};
+}
+
+// The tree once the work areas that an install moved aside (".pellora-update-old-...") have
+// been removed by the process it started for that, waiting ten seconds at most.
+inline TreeSnapshot SnapshotSettledTree(const std::filesystem::path& root) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        bool retired = false;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+            retired |= entry.path().filename().string().rfind(".pellora-update-old-", 0) == 0;
+        }
+        if (!retired || std::chrono::steady_clock::now() > deadline) return SnapshotTree(root);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }

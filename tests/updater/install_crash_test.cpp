@@ -81,7 +81,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(MakeZip((root_.path() / "pkg.zip").string(), NewVersion()));
         MakeOldInstallation(Install());
-        old_ = SnapshotTree(Install());
+        old_ = SnapshotSettledTree(Install());
     }
 
     fs::path Install() const { return root_.path() / "install"; }
@@ -134,7 +134,7 @@ protected:
 
 TEST_F(InstallCrashTest, EveryKillLeavesTheOldOrTheNewVersionAfterOneRecovery) {
     const int lines = RunInstall(0, false);
-    const TreeSnapshot installed = SnapshotTree(Install());
+    const TreeSnapshot installed = SnapshotSettledTree(Install());
     ASSERT_NE(FirstDifference(installed, old_), "");
     ASSERT_GT(lines, 2 * kModules * kFilesPerModule);
 
@@ -157,7 +157,7 @@ TEST_F(InstallCrashTest, EveryKillLeavesTheOldOrTheNewVersionAfterOneRecovery) {
         RunInstall(point.line, point.runOn);
         const RecoveryReport report = RecoverInterruptedInstall(FromNativePath(Install().string() + "/"));
         EXPECT_NE(report.result, RecoveryReport::Result::kFailed) << ToNativePath(report.line);
-        const TreeSnapshot now = SnapshotTree(Install());
+        const TreeSnapshot now = SnapshotSettledTree(Install());
         const bool isOld = FirstDifference(now, old_).empty();
         const bool isNew = FirstDifference(now, installed).empty();
         EXPECT_TRUE(isOld || isNew) << "differs from the old version at " << FirstDifference(now, old_)

@@ -135,7 +135,7 @@ protected:
         EXPECT_EQ(stops_, 0);
         EXPECT_EQ(view_.LastTip(), tip);
         EXPECT_NE(view_.buttonText, u"更新成功！");
-        EXPECT_EQ(FirstDifference(SnapshotTree(root_.path() / "install"), before), "");
+        EXPECT_EQ(FirstDifference(SnapshotSettledTree(root_.path() / "install"), before), "");
         EXPECT_TRUE(fs::is_empty(root_.path() / "temp"));
     }
 
@@ -256,7 +256,7 @@ TEST_F(InstallerTest, PackageThatCannotBeInstalledIsRefusedBeforeTheBrowserIsSto
         {"case.zip", u"无法安装更新：更新包中的文件名相互冲突",
          u"更新包中的Readme.txt与README.txt只有大小写不同"},
     };
-    const TreeSnapshot before = SnapshotTree(root_.path() / "install");
+    const TreeSnapshot before = SnapshotSettledTree(root_.path() / "install");
     for (const RefusalRow& row : rows) {
         SCOPED_TRACE(row.package);
         view_.tips.clear();
@@ -273,7 +273,7 @@ TEST_F(InstallerTest, PackageThatCannotBeInstalledIsRefusedBeforeTheBrowserIsSto
 }
 
 TEST_F(InstallerTest, ReadOnlyInstallationIsRefusedWhole) {
-    const TreeSnapshot before = SnapshotTree(root_.path() / "install");
+    const TreeSnapshot before = SnapshotSettledTree(root_.path() / "install");
     ScratchMount readOnly = ScratchMount::ReadOnly(root_.path() / "install");
     if (!readOnly.ok()) GTEST_SKIP() << "needs root in a mount namespace of its own";
     ExpectRefusedWhole(Install("pkg.zip"), before, u"无法安装更新：安装目录不可写");
@@ -284,7 +284,7 @@ TEST_F(InstallerTest, FullDiskIsRefusedWhole) {
     ScratchMount small = ScratchMount::Tmpfs(root_.path() / "install", 1 << 20);
     if (!small.ok()) GTEST_SKIP() << "needs root in a mount namespace of its own";
     std::ofstream(root_.path() / "install/keep.txt") << "kept";
-    const TreeSnapshot before = SnapshotTree(root_.path() / "install");
+    const TreeSnapshot before = SnapshotSettledTree(root_.path() / "install");
     ExpectRefusedWhole(Install("large.zip"), before, u"无法安装更新：磁盘空间不足");
     EXPECT_TRUE(view_.LoggedStartingWith(u"磁盘空间不足：" + session_.installDir + u"需要"));
 }
@@ -304,7 +304,7 @@ TEST_F(InstallerTest, ModesComeFromThePackageOrStayAsInstalled) {
     std::ofstream(Installed("notes.txt")) << "old notes";
     fs::permissions(Installed("notes.txt"), fs::perms(0640));
     ASSERT_TRUE(Install("modes.zip"));
-    const TreeSnapshot now = SnapshotTree(root_.path() / "install");
+    const TreeSnapshot now = SnapshotSettledTree(root_.path() / "install");
     // A zip from elsewhere gives no mode: the installed one stays, and a new program runs.
     EXPECT_EQ(now.at("Update").mode, 0755u);
     EXPECT_EQ(now.at("notes.txt").mode, 0640u);

@@ -129,7 +129,7 @@ TEST_F(UnzipPackageTest, BrokenItemStopsTheUnpackingAndLeavesNoFileOfItsOwn) {
     const Row rows[] = {
         {"garbage stream", {"data.bin", "\xff\xff\xff\xff", 0100644, true, 1000}, kZipFlate},
         // The whole of "a" inflates, but the stored CRC is zero.
-        {"wrong CRC", {"data.bin", "\x4b\x04\x00", 0100644, true, 1}, kZipCorrupt},
+        {"wrong CRC", {"data.bin", std::string("\x4b\x04\x00", 3), 0100644, true, 1}, kZipCorrupt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -253,7 +253,9 @@ TEST_F(UpdateWndTest, InstallThatAnEarlierRunLeftHalfDoneIsFinishedAtStart) {
     fs::create_directories(Install() / ".pellora-update");
     std::ofstream(Install() / ".pellora-update/0.new") << "finished\n";
     InstallJournal journal{u"pellora-update.zip 1.01", InstallJournal::State::kCommitting, {}};
-    journal.steps.push_back({{u"version.txt", false, u"", 0644}, OldKind::kNone});
+    journal.steps.push_back(
+        {{u"version.txt", false, U16((Install() / ".pellora-update/0.new").string()), 0644},
+         OldKind::kNone});
     std::ofstream(Install() / ".pellora-update/journal") << FormatJournal(journal);
     Open(u"");
     EXPECT_TRUE(WaitUntil([this] {
