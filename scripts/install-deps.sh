@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev libgl-dev
   libcurl4-openssl-dev rapidjson-dev libminizip-dev libdeflate-dev zlib1g-dev libssl-dev
   libcpp-httplib-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-noto-cjk zip unzip curl openssl iproute2 util-linux imagemagick locales
+  xvfb xauth xdotool fonts-noto-cjk zip unzip curl openssl iproute2 util-linux imagemagick locales
   python3
 )
 

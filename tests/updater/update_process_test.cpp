@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -28,6 +33,7 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 struct Spots {
     POINT start;
     POINT close;
+    int width;  // the skin's, without the band in which the window draws its shadow
 };
 
 Spots FindSpots(const fs::path& scratch) {
@@ -44,11 +50,63 @@ Spots FindSpots(const fs::path& scratch) {
         });
         return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
     };
-    Spots spots{center(u"btn_start_update"), center(u"closebtn")};
+    Spots spots{center(u"btn_start_update"), center(u"closebtn"),
+                static_cast<int>(window.GetPaintManager().GetInitSize().cx)};
     window.SendMessage(WM_CLOSE);
     WaitUntil([&window] { return !IsWindow(window.GetHWND()); });
     return spots;
 }
+
+// Standard output of a shell command, without its last line end.
+std::string Shell(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    char buffer[4096];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// An X server of its own on a free display, ended with its owner. Empty name() when it did
+// not start.
+class XvfbServer {
+public:
+    XvfbServer() {
+        int numbers[2];
+        if (pipe(numbers) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, numbers[1], 3);
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
+                              "-nolisten", "tcp", nullptr};
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(numbers[1]);
+        // Xvfb writes the display it took once it accepts clients.
+        pollfd wait{numbers[0], POLLIN, 0};
+        char text[16] = {};
+        if (pid_ > 0 && poll(&wait, 1, 10000) == 1 && read(numbers[0], text, sizeof text - 1) > 0) {
+            name_ = ":" + std::to_string(std::atoi(text));
+        }
+        close(numbers[0]);
+    }
+    ~XvfbServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
 
 void ClickAt(HWND window, POINT at) {
     SendMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
@@ -75,11 +133,18 @@ protected:
         }
     }
 
-    void Start(const std::string& arguments) {
+    // `variables` ("NAME=value") replace those of this process.
+    void Start(const std::string& arguments, std::vector<std::string> variables = {}) {
         const std::string program = (Install() / "Update").string();
-        std::vector<std::string> env = {"TMPDIR=" + Temp().string()};
+        std::vector<std::string> env = std::move(variables);
+        env.push_back("TMPDIR=" + Temp().string());
         for (char** e = environ; *e; ++e) {
-            if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.push_back(*e);
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            if (std::none_of(env.begin(), env.end(),
+                             [&name](const std::string& v) { return v.rfind(name, 0) == 0; })) {
+                env.push_back(entry);
+            }
         }
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
@@ -153,6 +218,44 @@ TEST_F(UpdateProcessTest, ClickInstallsEverythingTheRunningUpdaterIncluded) {
 
     ClickAt(window, spots.close);
     EXPECT_EQ(WaitExit(), 0);
+}
+
+// As a marketer does it: the real program on a real X server, clicked with the mouse.
+TEST_F(UpdateProcessTest, RealClicksOnAnXServerInstallAndClose) {
+    if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool (scripts/install-deps.sh)";
+    XvfbServer display;
+    ASSERT_FALSE(display.name().empty());
+    UseProgram("UpdateWithTestKey");
+    const Spots spots = FindSpots(Temp());
+    FakeBrowser browser(Install());
+    Start("", {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"});
+    const std::string xdotool = "DISPLAY=" + display.name() + " timeout 30 xdotool ";
+    const std::string window =
+        Shell(xdotool + "search --sync --onlyvisible --name '软件更新 - Pellora浏览器' | head -n 1");
+    ASSERT_FALSE(window.empty());
+    // The window is wider than its skin by the band its shadow is drawn in, on either side.
+    const int width = std::atoi(Shell(xdotool + "getwindowgeometry --shell " + window +
+                                      " | sed -n 's/^WIDTH=//p'")
+                                    .c_str());
+    const int band = (width - spots.width) / 2;
+    auto click = [&](POINT at) {
+        return Shell(xdotool + "mousemove --window " + window + " " + std::to_string(at.x + band) +
+                     " " + std::to_string(at.y + band) + " click 1 && echo clicked");
+    };
+    ASSERT_EQ(click(spots.start), "clicked");
+
+    ASSERT_TRUE(WaitUntil([this] { return fs::exists(Install() / "docs/changelog.txt"); }, 60000));
+    EXPECT_EQ(browser.WaitEnded(), SIGTERM);
+    EXPECT_EQ(ReadFile(Install() / "version.txt"), "1.01\n");
+    EXPECT_TRUE(WaitUntil([this] { return EndsWith(ReadFile(Install() / "Update"), kUpdateMark); }));
+    // The window refuses to close until the worker is done with the installation; clicks
+    // a fifth of a second apart until it does.
+    bool ended = false;
+    for (int i = 0; i < 150 && !ended; ++i) {
+        click(spots.close);
+        ended = WaitExit(200) == 0;
+    }
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(UpdateProcessTest, BuildWithAKeyRefusesAnUnsignedPackageAndLeavesTheBrowserRunning) {
