@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "dui/controls/control_ui.h"
@@ -164,6 +165,16 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // The window refuses to close until the worker is done with the installation: clicks its
+    // close button a fifth of a second apart until the program has ended with code 0 (30 s).
+    bool CloseOnceDone(const std::function<void()>& clickClose) {
+        for (int i = 0; i < 150; ++i) {
+            clickClose();
+            if (WaitExit(200) == 0) return true;
+        }
+        return false;
+    }
+
     HWND WaitForWindow() {
         HWND window = nullptr;
         WaitUntil([&window] { return (window = FindWindow(u"PelloraUpdate")) != nullptr; });
@@ -216,8 +227,7 @@ TEST_F(UpdateProcessTest, ClickInstallsEverythingTheRunningUpdaterIncluded) {
     EXPECT_EQ(fs::status(Install() / "Update").permissions() & fs::perms::owner_exec,
               fs::perms::owner_exec);
 
-    ClickAt(window, spots.close);
-    EXPECT_EQ(WaitExit(), 0);
+    EXPECT_TRUE(CloseOnceDone([&] { ClickAt(window, spots.close); }));
 }
 
 // As a marketer does it: the real program on a real X server, clicked with the mouse.
@@ -248,14 +258,7 @@ TEST_F(UpdateProcessTest, RealClicksOnAnXServerInstallAndClose) {
     EXPECT_EQ(browser.WaitEnded(), SIGTERM);
     EXPECT_EQ(ReadFile(Install() / "version.txt"), "1.01\n");
     EXPECT_TRUE(WaitUntil([this] { return EndsWith(ReadFile(Install() / "Update"), kUpdateMark); }));
-    // The window refuses to close until the worker is done with the installation; clicks
-    // a fifth of a second apart until it does.
-    bool ended = false;
-    for (int i = 0; i < 150 && !ended; ++i) {
-        click(spots.close);
-        ended = WaitExit(200) == 0;
-    }
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(CloseOnceDone([&] { click(spots.close); }));
 }
 
 TEST_F(UpdateProcessTest, BuildWithAKeyRefusesAnUnsignedPackageAndLeavesTheBrowserRunning) {
