@@ -116,6 +116,16 @@ bool RenameFile(std::u16string_view from, std::u16string_view to) {
     return std::rename(ToNativePath(from).c_str(), ToNativePath(to).c_str()) == 0;
 }
 
+bool WriteFully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 bool CopyFileData(int from, int to) {
     constexpr std::size_t kPiece = 1 << 30;
     bool inKernelCopy = true;

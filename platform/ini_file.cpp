@@ -158,16 +158,6 @@ std::optional<Current> ReadCurrent(const std::string& path) {
     return current;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Writes the bytes into a new file beside `path`, flushed to the disk, with the mode and
 // owner of the file it replaces, and renames it over `path`. A writer that fails leaves
 // `path` as it was.
@@ -184,7 +174,7 @@ bool ReplaceFile(const std::string& path, int directory, const Current& current,
     }
     if (fd < 0) return false;
     CFileDescriptor file(fd);
-    bool ok = WriteAll(fd, bytes);
+    bool ok = WriteFully(fd, bytes);
     if (ok && current.status) {
         ok = fchmod(fd, current.status->st_mode & 07777) == 0;
         // Only a privileged writer can give the file back to its owner; others own it anyway.

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/codepage.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -29,18 +30,9 @@ std::optional<OldKind> OldOf(std::string_view name) {
 }
 
 std::string Escape(std::u16string_view text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char byte : ToNativePath(text)) {
-        if (byte <= 0x20 || byte == 0x7F || byte == '%') {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else {
-            out += static_cast<char>(byte);
-        }
-    }
-    return out;
+    return PercentEscape(ToNativePath(text), [](unsigned char byte) {
+        return byte <= 0x20 || byte == 0x7F || byte == '%';
+    });
 }
 
 std::optional<std::u16string> Unescape(std::string_view text) {

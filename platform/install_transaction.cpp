@@ -83,21 +83,11 @@ CFileDescriptor LockInstallation(const std::string& installDir) {
     return directory;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // The journal replaces its predecessor in one step, flushed before it counts.
 bool WriteJournal(const Places& places, const InstallJournal& journal) {
     const std::string temp = places.journal() + ".tmp";
     CFileDescriptor file(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!file.IsOpen() || !WriteAll(file.get(), FormatJournal(journal)) || fsync(file.get()) != 0 ||
+    if (!file.IsOpen() || !WriteFully(file.get(), FormatJournal(journal)) || fsync(file.get()) != 0 ||
         !file.Close() || rename(temp.c_str(), places.journal().c_str()) != 0) {
         return false;
     }

@@ -73,17 +73,6 @@ std::time_t TimeOf(const tm_unz& dos) {
     return std::mktime(&tm);
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::u16string FormatZipMessage(int code) {
@@ -237,7 +226,7 @@ int CZipReader::WriteWhole(const ZipItemInfo& info, int fd) {
     }
     // What minizip checks when it inflates an item itself.
     if (libdeflate_crc32(0, buffer_.data(), buffer_.size()) != info.crc) return kZipCorrupt;
-    if (!WriteAll(fd, buffer_.data(), buffer_.size())) return kZipWrite;
+    if (!WriteFully(fd, std::string_view(buffer_.data(), buffer_.size()))) return kZipWrite;
     return CodeOf(item.Close());
 }
 
@@ -312,7 +301,9 @@ int CZipReader::WriteData(const ZipItemInfo& info, int fd) {
             unzReadCurrentFile(zip_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
         if (n < 0) return CodeOf(n);
         if (n == 0) break;
-        if (!WriteAll(fd, buffer_.data(), static_cast<std::size_t>(n))) return kZipWrite;
+        if (!WriteFully(fd, std::string_view(buffer_.data(), static_cast<std::size_t>(n)))) {
+            return kZipWrite;
+        }
         total += static_cast<uint64_t>(n);
     }
     // A deflate stream that ends early leaves the item short without any error of its own.

@@ -52,16 +52,6 @@ mode_t ModeOf(const std::u16string& path) {
     return info.st_mode & 07777;
 }
 
-// Standard output of a shell command.
-std::string Shell(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
-
 class PackageCheckTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { standIn_ = std::make_unique<StandInProcess>(); }

@@ -58,16 +58,6 @@ Spots FindSpots(const fs::path& scratch) {
     return spots;
 }
 
-// Standard output of a shell command, without its last line end.
-std::string Shell(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
-
 // An X server of its own on a free display, ended with its owner. Empty name() when it did
 // not start.
 class XvfbServer {

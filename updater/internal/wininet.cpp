@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/ansi_text.h"
+#include "platform/format.h"
 #include "updater/internal/internet_request.h"
 
 namespace {
@@ -28,18 +29,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // Blanks, control characters and bytes beyond ASCII are escaped as a browser would;
 // everything else is sent as the caller wrote it.
 std::string EscapeUrlText(std::u16string_view text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char byte : WideToAnsi(text)) {
-        if (byte <= 0x20 || byte >= 0x7F) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else {
-            out += static_cast<char>(byte);
-        }
-    }
-    return out;
+    return PercentEscape(WideToAnsi(text),
+                         [](unsigned char byte) { return byte <= 0x20 || byte >= 0x7F; });
 }
 
 std::string_view HeaderNameOf(uint32_t infoLevel) {
