@@ -1,14 +1,14 @@
 // Installs a generated package of about 5,000 files and 200 MB into an empty directory, and
-// over an installation of the same files, the way the updater does (the size and SHA-256 check, then InstallZipPackage:
-// the package's names, room and permissions checked, parallel unpacking into the staging
-// directory, the new files prepared and flushed, the journal, every item renamed into place),
-// and in turns the same with `unzip -q` followed by `cp -a`. Each with the staging directory
-// on the installation's file system, then on a tmpfs (/dev/shm), where the staged files are
-// copied instead of renamed. The old version's files, which the updater leaves to a
-// process of its own once the new version is in place, are timed apart, as is the Ed25519
-// signature check that a build with a key adds. Goal: into an empty directory, as the tools
-// make an installation, the updater at least twice as fast as the tools, best of three.
-// Run by hand: build/bin/UpdateInstallBench
+// over an installation of the same files, the way the updater does (the size and SHA-256 check,
+// then InstallZipPackage: the package's names, room and permissions checked, parallel unpacking
+// into the staging directory, the new files prepared and flushed, the journal, every item renamed
+// into place), and in turns the same with `unzip -q` followed by `cp -a`. Each with the staging
+// directory on the installation's file system, then on a tmpfs (/dev/shm), where the staged files
+// are copied instead of renamed. The old version's files, which the updater leaves to a process of
+// its own once the new version is in place, are timed apart, as is the Ed25519 signature check that
+// a build with a key adds. Goal: into an empty directory, as the tools make an installation, the
+// updater at least twice as fast as the tools, best of three. Run by hand:
+// build/bin/UpdateInstallBench
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -143,8 +143,8 @@ Figures Measure(const fs::path& root, const fs::path& staging, bool over, const 
     Figures best;
     const std::u16string packagePath = FromNativePath(package.string());
     for (int round = 0; round < kRounds; ++round) {
-        for (const fs::path& dir : {root / "install", root / "install2", staging / "unpack2",
-                                    staging / "work"}) {
+        for (const fs::path& dir :
+             {root / "install", root / "install2", staging / "unpack2", staging / "work"}) {
             fs::remove_all(dir);
         }
         for (const fs::path& dir : {root / "install", root / "install2"}) {
@@ -235,14 +235,15 @@ int main() {
     for (Setting& setting : settings) {
         if (!haveTmpfs && setting.staging == shm) continue;
         std::printf("%s:\n", setting.what);
-        setting.figures = Measure(root, setting.staging, setting.over, package, unsignedFacts, &allOk);
+        setting.figures =
+            Measure(root, setting.staging, setting.over, package, unsignedFacts, &allOk);
     }
     double signatureSeconds = 1e9;
     const std::u16string packagePath = FromNativePath(package.string());
     for (int round = 0; round < kRounds; ++round) {
-        signatureSeconds = std::min(signatureSeconds, SecondsFor([&] {
-            allOk &= VerifyPackage(packagePath, facts, publicKey).empty();
-        }));
+        signatureSeconds = std::min(
+            signatureSeconds,
+            SecondsFor([&] { allOk &= VerifyPackage(packagePath, facts, publicKey).empty(); }));
     }
     fs::remove_all(root);
     fs::remove_all(shm);
@@ -253,10 +254,11 @@ int main() {
         if (!haveTmpfs && setting.staging == shm) continue;
         const Figures& figures = setting.figures;
         const double ratio = figures.tools / figures.ours;
-        std::printf("best, %s: unzip+cp %.2f s, updater %.2f s (check %.3f s, %.1f%%), speed ratio "
-                    "%.2f",
-                    setting.what, figures.tools, figures.ours, figures.check,
-                    100 * figures.check / figures.ours, ratio);
+        std::printf(
+            "best, %s: unzip+cp %.2f s, updater %.2f s (check %.3f s, %.1f%%), speed ratio "
+            "%.2f",
+            setting.what, figures.tools, figures.ours, figures.check,
+            100 * figures.check / figures.ours, ratio);
         if (setting.over) {
             std::printf("; the old version removed %.2f s after the updater was done\n",
                         figures.removal);

@@ -34,9 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UpdateSession session;
     session.downloadUrl = u"unchanged";
     TipView view;
-    const bool found =
-        ReadUpdateAnswer(std::string(reinterpret_cast<const char*>(data), size), session, view) ==
-        CheckOutcome::kUpdate;
+    const bool found = ReadUpdateAnswer(std::string(reinterpret_cast<const char*>(data), size),
+                                        session, view) == CheckOutcome::kUpdate;
     if (found) {
         Require(!session.downloadUrl.empty() && view.tip == u"发现新版本，请更新！" &&
                 view.button == u"立即更新" && view.lines == 1);

@@ -241,7 +241,8 @@ bool WritePrivateProfileString(std::u16string_view section, std::u16string_view 
     std::lock_guard<std::mutex> lock(g_iniLock);
     // Writers in other processes wait for each other on the directory, so that none
     // replaces the file with a copy that lacks what the other has just written.
-    CFileDescriptor directory(open(DirectoryOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    CFileDescriptor directory(
+        open(DirectoryOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() < 0 || flock(directory.get(), LOCK_EX) != 0) return false;
     std::optional<Current> current = ReadCurrent(native);
     if (!current) return false;

@@ -41,7 +41,8 @@ std::u16string ErrorText(int error) { return AnsiToWide(std::strerror(error)); }
 class Places {
 public:
     explicit Places(const std::u16string& installDir)
-        : install_(ToNativePath(installDir)), work_(install_ + "/" + ToNativePath(kInstallWorkArea)) {}
+        : install_(ToNativePath(installDir)),
+          work_(install_ + "/" + ToNativePath(kInstallWorkArea)) {}
 
     const std::string& install() const { return install_; }
     const std::string& work() const { return work_; }
@@ -49,8 +50,12 @@ public:
     std::string target(const InstallStep& step) const {
         return install_ + "/" + ToNativePath(step.item.name);
     }
-    std::string copy(std::size_t index) const { return work_ + "/" + std::to_string(index) + ".new"; }
-    std::string old(std::size_t index) const { return work_ + "/" + std::to_string(index) + ".old"; }
+    std::string copy(std::size_t index) const {
+        return work_ + "/" + std::to_string(index) + ".new";
+    }
+    std::string old(std::size_t index) const {
+        return work_ + "/" + std::to_string(index) + ".old";
+    }
 
 private:
     std::string install_;
@@ -87,8 +92,9 @@ CFileDescriptor LockInstallation(const std::string& installDir) {
 bool WriteJournal(const Places& places, const InstallJournal& journal) {
     const std::string temp = places.journal() + ".tmp";
     CFileDescriptor file(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!file.IsOpen() || !WriteFully(file.get(), FormatJournal(journal)) || fsync(file.get()) != 0 ||
-        !file.Close() || rename(temp.c_str(), places.journal().c_str()) != 0) {
+    if (!file.IsOpen() || !WriteFully(file.get(), FormatJournal(journal)) ||
+        fsync(file.get()) != 0 || !file.Close() ||
+        rename(temp.c_str(), places.journal().c_str()) != 0) {
         return false;
     }
     CFileDescriptor work(open(places.work().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -144,7 +150,11 @@ bool IsProgram(const std::string& path) {
     CFileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     char head[4] = {};
     const ssize_t n = file.IsOpen() ? read(file.get(), head, sizeof head) : 0;
-    return (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) || (n >= 2 && head[0] == '#' && head[1] == '!');
+    return (n == 4 && std::memcmp(head,
+                                  "\x7f"
+                                  "ELF",
+                                  4) == 0) ||
+           (n >= 2 && head[0] == '#' && head[1] == '!');
 }
 
 mode_t FinalMode(const InstallStep& step, const std::string& target, const std::string& fresh) {
@@ -175,7 +185,7 @@ std::string FreshPlace(const InstallStep& step, std::size_t index, const Places&
     struct stat info {};
     const std::string source = ToNativePath(step.item.source);
     return stat(source.c_str(), &info) == 0 && info.st_dev == installDevice ? source
-                                                                             : places.copy(index);
+                                                                            : places.copy(index);
 }
 
 // Puts the new file where the journal says it lies, with its final mode.
@@ -298,8 +308,9 @@ bool PlanSteps(const std::vector<InstallItem>& items, const Places& places,
     // Below a parent that is made anew, nothing exists yet, whatever the old parent held.
     for (InstallStep& step : *steps) {
         const std::size_t slash = step.item.name.rfind(u'/');
-        const InstallStep* parent =
-            slash == std::u16string::npos ? nullptr : &(*steps)[byName[step.item.name.substr(0, slash)]];
+        const InstallStep* parent = slash == std::u16string::npos
+                                        ? nullptr
+                                        : &(*steps)[byName[step.item.name.substr(0, slash)]];
         step.old = parent && parent->old != OldKind::kDirectory ? OldKind::kNone
                                                                 : KindOf(places.target(step));
     }
@@ -319,8 +330,9 @@ bool CInstallTransaction::Prepare(const std::vector<InstallItem>& items, std::u1
     const Places places(installDir_);
     lock_ = LockInstallation(places.install());
     if (!lock_.IsOpen()) {
-        *error = errno == EWOULDBLOCK ? std::u16string(u"另一个程序正在安装更新")
-                                      : Text(u"无法打开安装目录%s：%s", installDir_, ErrorText(errno));
+        *error = errno == EWOULDBLOCK
+                     ? std::u16string(u"另一个程序正在安装更新")
+                     : Text(u"无法打开安装目录%s：%s", installDir_, ErrorText(errno));
         return false;
     }
     if (Exists(places.journal())) {
@@ -363,7 +375,8 @@ bool CInstallTransaction::Prepare(const std::vector<InstallItem>& items, std::u1
         for (std::size_t i; (i = next++) < steps_.size();) {
             const InstallStep& step = steps_[i];
             if (step.item.directory || Ready(step, staged[i], places.target(step))) continue;
-            const std::u16string text = Text(u"无法准备更新文件%s：%s", step.item.name, ErrorText(errno));
+            const std::u16string text =
+                Text(u"无法准备更新文件%s：%s", step.item.name, ErrorText(errno));
             std::lock_guard<std::mutex> lock(failureLock);
             if (failure.empty()) failure = text;
             next = steps_.size();
@@ -467,7 +480,7 @@ RecoveryReport RecoverInterruptedInstall(const std::u16string& installDir) {
         return report;
     }
     report.result = RecoveryReport::Result::kFailed;
-    report.line = Text(u"上次更新（%s）被中断，无法完成也无法恢复：%s", journal->identity,
-                       ErrorText(error));
+    report.line =
+        Text(u"上次更新（%s）被中断，无法完成也无法恢复：%s", journal->identity, ErrorText(error));
     return report;
 }

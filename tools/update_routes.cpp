@@ -293,11 +293,12 @@ void RegisterUpdateRoutes(RouteTable& routes) {
     });
     routes.Get("/pellora-explorer/drip", [](const httplib::Request&, httplib::Response& res) {
         // Blanks first, so that the answer takes a minute to arrive whole.
-        auto body = std::make_shared<const std::string>(std::string(kDripBytes, ' ') + "{\"status\":200}");
-        res.set_content_provider(body->size(), kJson,
-                                 [body](size_t offset, size_t, httplib::DataSink& sink) {
-                                     std::this_thread::sleep_for(std::chrono::milliseconds(kDripPauseMs));
-                                     return sink.write(body->data() + offset, 1);
-                                 });
+        auto body =
+            std::make_shared<const std::string>(std::string(kDripBytes, ' ') + "{\"status\":200}");
+        res.set_content_provider(
+            body->size(), kJson, [body](size_t offset, size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kDripPauseMs));
+                return sink.write(body->data() + offset, 1);
+            });
     });
 }

@@ -53,7 +53,8 @@ void RemoveWorkDirectory(const std::u16string& workDir) {
 }
 
 // Logs every line and shows the tip; true when there was any, which refuses the package.
-bool Refuse(const std::vector<std::u16string>& lines, const std::u16string& tip, IUpdateView& view) {
+bool Refuse(const std::vector<std::u16string>& lines, const std::u16string& tip,
+            IUpdateView& view) {
     if (lines.empty()) return false;
     for (const std::u16string& line : lines) view.AppendLog(line);
     view.SetTip(tip);
@@ -181,11 +182,10 @@ bool DownloadAndInstall(UpdateSession& session, IUpdateView& view, const Install
     const std::u16string workDir = MakeWorkDirectory(session.tempDir);
     const std::u16string packagePath =
         FormatW(u"%s%s", workDir, PackageFileName(session.downloadUrl));
-    if (workDir.empty() ||
-        !DownloadFile(
-            session.downloadUrl, packagePath, kProgressStep,
-            [&view](int percent) { view.SetProgress(percent); }, session.caFile,
-            session.package.size.value_or(kLargestPackage))) {
+    if (workDir.empty() || !DownloadFile(
+                               session.downloadUrl, packagePath, kProgressStep,
+                               [&view](int percent) { view.SetProgress(percent); }, session.caFile,
+                               session.package.size.value_or(kLargestPackage))) {
         RemoveWorkDirectory(workDir);
         view.SetTip(u"下载更新文件失败");
         return false;

@@ -65,12 +65,13 @@ void CheckRoom(const std::vector<ZipItemInfo>& items, const std::u16string& dir,
     const Need need = NeedOn(items, block ? block : 4096);
     const unsigned long long bytes = static_cast<unsigned long long>(fs.f_bavail) * block;
     if (need.bytes > bytes) {
-        lines->push_back(FormatW(u"磁盘空间不足：%s需要%llu字节，只有%llu字节可用", dir, need.bytes, bytes));
+        lines->push_back(
+            FormatW(u"磁盘空间不足：%s需要%llu字节，只有%llu字节可用", dir, need.bytes, bytes));
     }
     // A file system without a count of inodes makes them as it goes.
     if (fs.f_files != 0 && need.inodes > fs.f_favail) {
-        lines->push_back(FormatW(u"磁盘空间不足：%s需要%llu个文件，只能再建%llu个", dir, need.inodes,
-                                 static_cast<unsigned long long>(fs.f_favail)));
+        lines->push_back(FormatW(u"磁盘空间不足：%s需要%llu个文件，只能再建%llu个", dir,
+                                 need.inodes, static_cast<unsigned long long>(fs.f_favail)));
     }
 }
 

@@ -91,8 +91,9 @@ bool IsMalformed(const PackageFacts& facts, const char* member) {
 
 // The decoded signature the answer gives under `member`; a failure line when it is missing
 // or no signature at all (a malformed member has its line already).
-std::optional<std::string> SignatureOf(const std::optional<std::string>& text, const PackageFacts& facts,
-                                       const char* member, const std::u16string& missing,
+std::optional<std::string> SignatureOf(const std::optional<std::string>& text,
+                                       const PackageFacts& facts, const char* member,
+                                       const std::u16string& missing,
                                        std::vector<std::u16string>* failures) {
     if (IsMalformed(facts, member)) return std::nullopt;
     if (!text) {
@@ -116,13 +117,13 @@ void CheckVersionSignature(const PackageFacts& facts, const std::optional<std::s
         if (IsMalformed(facts, member)) return;
     }
     if (!facts.version || !facts.sha256) {
-        failures->push_back(FormatW(u"更新信息未包含%S，无法确认更新的版本",
-                                    facts.version ? "sha256" : "version"));
+        failures->push_back(
+            FormatW(u"更新信息未包含%S，无法确认更新的版本", facts.version ? "sha256" : "version"));
         return;
     }
     const std::string text = VersionSignedText(*facts.version, *facts.sha256);
-    if (key && !SignatureHolds(*key, *signature, reinterpret_cast<const unsigned char*>(text.data()),
-                               text.size())) {
+    if (key && !SignatureHolds(*key, *signature,
+                               reinterpret_cast<const unsigned char*>(text.data()), text.size())) {
         failures->push_back(
             FormatW(u"更新版本签名无效：版本%S和这个更新文件不是一起签的", *facts.version));
     }

@@ -16,15 +16,16 @@ std::vector<int> UnzipInParallel(std::u16string_view archivePath, const std::str
         const int opened = zip.IsOpen() ? zip.SetBaseDirectory(baseDir) : kZipNotOpenable;
         for (std::size_t i; (i = next++) < items.size();) {
             if (items[i].isDirectory != directories) continue;
-            codes[i] = opened != kZipOk ? opened : zip.UnzipItem(static_cast<int>(i), items[i].name);
+            codes[i] =
+                opened != kZipOk ? opened : zip.UnzipItem(static_cast<int>(i), items[i].name);
         }
     };
     work(true);
     next = 0;
-    const std::size_t files = static_cast<std::size_t>(
-        std::count_if(items.begin(), items.end(), [](const ZipItemInfo& i) { return !i.isDirectory; }));
-    const unsigned threads = static_cast<unsigned>(
-        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), std::max<std::size_t>(files, 1)));
+    const std::size_t files = static_cast<std::size_t>(std::count_if(
+        items.begin(), items.end(), [](const ZipItemInfo& i) { return !i.isDirectory; }));
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(
+        std::max(1u, std::thread::hardware_concurrency()), std::max<std::size_t>(files, 1)));
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work, false);
     work(false);

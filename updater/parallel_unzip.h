@@ -10,4 +10,5 @@
 // as CZipReader::UnzipItem does: directory items first, then the files spread over one
 // thread per core, each with a reader of its own. Returns each item's code, in the same order.
 std::vector<int> UnzipInParallel(std::u16string_view archivePath, const std::string& password,
-                                 std::u16string_view baseDir, const std::vector<ZipItemInfo>& items);
+                                 std::u16string_view baseDir,
+                                 const std::vector<ZipItemInfo>& items);

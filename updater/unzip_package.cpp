@@ -20,7 +20,8 @@ int UnZip(std::u16string_view archivePath, std::u16string_view targetDir,
         if (int rc = zip.GetItem(i, &items[i]); rc != kZipOk) return rc;
     }
 
-    const std::vector<int> codes = UnzipInParallel(archivePath, WideToAnsi(password), targetDir, items);
+    const std::vector<int> codes =
+        UnzipInParallel(archivePath, WideToAnsi(password), targetDir, items);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ZipItemInfo& info = items[i];
         const int rc = codes[i];

@@ -1,10 +1,10 @@
 #include "updater/zip_reader.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -219,8 +219,8 @@ int CZipReader::WriteWhole(const ZipItemInfo& info, int fd) {
     buffer_.resize(static_cast<std::size_t>(info.uncompressedSize));
     std::size_t out = 0;
     if (libdeflate_deflate_decompress(decompressor_.get(), file_->data() + start,
-                                      static_cast<std::size_t>(info.compressedSize),
-                                      buffer_.data(), buffer_.size(), &out) != LIBDEFLATE_SUCCESS ||
+                                      static_cast<std::size_t>(info.compressedSize), buffer_.data(),
+                                      buffer_.size(), &out) != LIBDEFLATE_SUCCESS ||
         out != buffer_.size()) {
         return kZipFlate;
     }

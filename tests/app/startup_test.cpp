@@ -1,16 +1,16 @@
 #include "app/startup.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -41,7 +41,8 @@ struct ProcessResult {
 // `program` is the browser's path, by default the one the build made.
 ProcessResult StartBrowser(const std::vector<std::string>& env,
                            const std::function<bool(const std::string&)>& ready = {},
-                           std::string program = std::string(PELLORA_BIN_DIR) + "/PelloraExplorer") {
+                           std::string program = std::string(PELLORA_BIN_DIR) +
+                                                 "/PelloraExplorer") {
     TempDir out;
     fs::path outFile = out.path() / "stdout";
     pid_t pid = fork();
@@ -181,21 +182,24 @@ TEST_F(BrowserStartTest, OpensTheHomePageFromTheStandInAndEndsCleanly) {
 TEST_F(BrowserStartTest, InstallThatTheUpdaterLeftHalfDoneIsFinishedBeforeAnythingElse) {
     // An installation of its own, in which the updater ended after writing its journal.
     TempDir install;
-    fs::copy_file(fs::path(PELLORA_BIN_DIR) / "PelloraExplorer", install.path() / "PelloraExplorer");
+    fs::copy_file(fs::path(PELLORA_BIN_DIR) / "PelloraExplorer",
+                  install.path() / "PelloraExplorer");
     std::ofstream(install.path() / "notes.txt") << "old";
     fs::create_directories(install.path() / ".pellora-update");
     std::ofstream(install.path() / ".pellora-update/0.new") << "new";
     InstallJournal journal{u"pellora-update.zip 1.01", InstallJournal::State::kCommitting, {}};
-    journal.steps.push_back({{u"notes.txt", false,
-                              FromNativePath((install.path() / ".pellora-update/0.new").string()), 0},
-                             OldKind::kOther});
+    journal.steps.push_back(
+        {{u"notes.txt", false, FromNativePath((install.path() / ".pellora-update/0.new").string()),
+          0},
+         OldKind::kOther});
     std::ofstream(install.path() / ".pellora-update/journal") << FormatJournal(journal);
 
     ProcessResult run = Start({}, (install.path() / "PelloraExplorer").string());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadFile(install.path() / "notes.txt"), "new");
     EXPECT_FALSE(fs::exists(install.path() / ".pellora-update"));
-    const std::string line = "上次更新（pellora-update.zip 1.01）被中断，已用准备好的新文件完成安装";
+    const std::string line =
+        "上次更新（pellora-update.zip 1.01）被中断，已用准备好的新文件完成安装";
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
     // The program started again from the mended installation, which wrote the line to its log.
     EXPECT_NE(ReadFile(TodaysLog()).find(line), std::string::npos);
@@ -210,19 +214,24 @@ TEST(OldLogsTest, LogsAndTracesUnchangedForMoreThan30DaysGo) {
         bool stays;
     };
     const Row rows[] = {
-        {"output_2024-01-01.txt", 31, false}, {"request_2024-01-01.txt", 40, false},
-        {"output_2024-02-20.txt", 29, true},  {"request_today.txt", 0, true},
-        {"notes.txt", 400, true},             {"output_old.log", 400, true},
+        {"output_2024-01-01.txt", 31, false},
+        {"request_2024-01-01.txt", 40, false},
+        {"output_2024-02-20.txt", 29, true},
+        {"request_today.txt", 0, true},
+        {"notes.txt", 400, true},
+        {"output_old.log", 400, true},
     };
     for (const Row& row : rows) {
         const fs::path path = logs.path() / row.name;
         std::ofstream(path) << "x";
-        const time_t when = std::chrono::system_clock::to_time_t(now - std::chrono::hours(24 * row.daysOld));
+        const time_t when =
+            std::chrono::system_clock::to_time_t(now - std::chrono::hours(24 * row.daysOld));
         const timespec times[2] = {{when, 0}, {when, 0}};
         utimensat(AT_FDCWD, path.c_str(), times, 0);
     }
     RemoveOldLogs(FromNativePath(logs.path().string() + "/"), now);
-    for (const Row& row : rows) EXPECT_EQ(fs::exists(logs.path() / row.name), row.stays) << row.name;
+    for (const Row& row : rows)
+        EXPECT_EQ(fs::exists(logs.path() / row.name), row.stays) << row.name;
 }
 
 TEST(BrowserStartFailureTest, UnusableDataDirectoryStillEndsCleanly) {

@@ -156,7 +156,8 @@ TEST_F(IniFileTest, TwoWritingProcessesKeepEachOthersKeys) {
         writers[w] = fork();
         if (writers[w] == 0) {
             for (int i = 0; i < kKeys; ++i) {
-                const std::u16string key = (w == 0 ? u"a" : u"b") + FromNativePath(std::to_string(i));
+                const std::u16string key =
+                    (w == 0 ? u"a" : u"b") + FromNativePath(std::to_string(i));
                 if (!WritePrivateProfileString(u"S", key, u"v", path_)) _exit(1);
             }
             _exit(0);

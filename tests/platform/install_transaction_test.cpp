@@ -55,7 +55,10 @@ protected:
         const NewItem items[] = {
             {"bin/a.so", "new a", 0},
             {"bin/tool", "new tool", 0755},
-            {"plugins/x.so", "\x7f" "ELF new plugin", 0},
+            {"plugins/x.so",
+             "\x7f"
+             "ELF new plugin",
+             0},
             {"data", "now a file", 0},
             {"res", nullptr, 0700},
             {"res/new.txt", "new text", 0},
@@ -92,9 +95,11 @@ protected:
             if (!transaction.Prepare(staged, &error)) _exit(1);
             if (items < 0) raise(SIGKILL);
             int done = 0;
-            transaction.Commit([&done, items](std::size_t) {
-                if (++done == items) raise(SIGKILL);
-            }, &error);
+            transaction.Commit(
+                [&done, items](std::size_t) {
+                    if (++done == items) raise(SIGKILL);
+                },
+                &error);
             _exit(0);
         }
         int status = 0;
@@ -137,8 +142,8 @@ TEST_F(InstallTransactionTest, FilesStagedOnAnotherFileSystemAreCopied) {
     std::u16string error;
     {
         CInstallTransaction transaction(InstallDir(), u"pkg.zip");
-        const bool installed = transaction.Prepare(Stage(staging), &error) &&
-                               transaction.Commit(nullptr, &error);
+        const bool installed =
+            transaction.Prepare(Stage(staging), &error) && transaction.Commit(nullptr, &error);
         EXPECT_TRUE(installed) << ToNativePath(error);
     }
     EXPECT_EQ(SnapshotSettledTree(Install()).at("bin/a.so").data, "new a");
@@ -158,7 +163,8 @@ TEST_F(InstallTransactionTest, TargetChangedAfterPrepareRollsEveryStepBack) {
         // A step late in the order: several items are in place when it fails.
         Write(Install() / "new", "made meanwhile");
         std::vector<std::size_t> done;
-        EXPECT_FALSE(transaction.Commit([&done](std::size_t item) { done.push_back(item); }, &error));
+        EXPECT_FALSE(
+            transaction.Commit([&done](std::size_t item) { done.push_back(item); }, &error));
         EXPECT_EQ(ToNativePath(error), "new在准备更新之后被改动过");
         EXPECT_GE(done.size(), 4u);
     }

@@ -99,8 +99,11 @@ protected:
         EXPECT_EQ(pipe(report), 0);
         EXPECT_EQ(pipe(answer), 0);
         const std::string program = std::string(PELLORA_BIN_DIR) + "/UpdateInstallChild";
-        std::vector<std::string> args = {program, (work / "pkg.zip").string(), work.string() + "/",
-                                         Install().string() + "/", std::to_string(report[1]),
+        std::vector<std::string> args = {program,
+                                         (work / "pkg.zip").string(),
+                                         work.string() + "/",
+                                         Install().string() + "/",
+                                         std::to_string(report[1]),
                                          std::to_string(answer[0])};
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
@@ -148,20 +151,23 @@ TEST_F(InstallCrashTest, EveryKillLeavesTheOldOrTheNewVersionAfterOneRecovery) {
     };
     std::vector<KillPoint> points = {{1, false}, {2, true}, {3, true}, {4, false}};
     const int spread = kKillPoints - static_cast<int>(points.size());
-    for (int i = 0; i < spread; ++i) points.push_back({5 + i * (lines - 5) / (spread - 1), i % 2 == 1});
+    for (int i = 0; i < spread; ++i)
+        points.push_back({5 + i * (lines - 5) / (spread - 1), i % 2 == 1});
 
     int newOutcomes = 0;
     for (const KillPoint& point : points) {
         SCOPED_TRACE("killed at log line " + std::to_string(point.line) + (point.runOn ? "+" : ""));
         MakeOldInstallation(Install());
         RunInstall(point.line, point.runOn);
-        const RecoveryReport report = RecoverInterruptedInstall(FromNativePath(Install().string() + "/"));
+        const RecoveryReport report =
+            RecoverInterruptedInstall(FromNativePath(Install().string() + "/"));
         EXPECT_NE(report.result, RecoveryReport::Result::kFailed) << ToNativePath(report.line);
         const TreeSnapshot now = SnapshotSettledTree(Install());
         const bool isOld = FirstDifference(now, old_).empty();
         const bool isNew = FirstDifference(now, installed).empty();
-        EXPECT_TRUE(isOld || isNew) << "differs from the old version at " << FirstDifference(now, old_)
-                                    << " and from the new one at " << FirstDifference(now, installed);
+        EXPECT_TRUE(isOld || isNew)
+            << "differs from the old version at " << FirstDifference(now, old_)
+            << " and from the new one at " << FirstDifference(now, installed);
         if (point.line <= 4) {
             EXPECT_TRUE(isOld);
         }

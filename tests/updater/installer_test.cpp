@@ -55,10 +55,11 @@ void Routes(httplib::Server& server, LoopbackServer&) {
     });
     // A body without a length that does not end while the client reads (64 MiB at most).
     server.Get("/endless.zip", [](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("application/zip", [](size_t offset, httplib::DataSink& sink) {
-            static const std::string piece(65536, 'x');
-            return offset < (64u << 20) && sink.write(piece.data(), piece.size());
-        });
+        res.set_chunked_content_provider(
+            "application/zip", [](size_t offset, httplib::DataSink& sink) {
+                static const std::string piece(65536, 'x');
+                return offset < (64u << 20) && sink.write(piece.data(), piece.size());
+            });
     });
 }
 
@@ -176,7 +177,8 @@ TEST_F(InstallerTest, ZipIsUnpackedCheckedAndPutInPlaceWhole) {
     EXPECT_EQ(view_.log[2], u"从更新包中解压出文件5个");
     EXPECT_EQ(view_.log[3], u"准备复制文件：");
     EXPECT_EQ(view_.log[4], u"bin/ 解压完成");
-    EXPECT_EQ(view_.log[5], u"复制" + workDir + u"unpacked/bin\n到 " + session_.installDir + u"bin");
+    EXPECT_EQ(view_.log[5],
+              u"复制" + workDir + u"unpacked/bin\n到 " + session_.installDir + u"bin");
     EXPECT_EQ(view_.log[6], u"bin/a.dll 解压完成");
     EXPECT_EQ(view_.log.back(), u"\r\n更新完成，请关闭本窗口，重新打开Pellora浏览器！");
     // The run's private directory goes once the package is installed, and so does the

@@ -33,8 +33,7 @@ const std::u16string kSizeDiffers = u"更新文件大小不符：应为";
 const std::u16string kDigestDiffers = u"更新文件SHA-256不符：应为";
 const std::u16string kUnsigned = u"更新信息未包含签名，无法确认更新文件的来源";
 const std::u16string kBadSignature = u"更新文件签名无效：不是用更新签名密钥为这个文件签的";
-const std::u16string kNoVersionSignature =
-    u"更新信息未包含version_signature，无法确认更新的版本";
+const std::u16string kNoVersionSignature = u"更新信息未包含version_signature，无法确认更新的版本";
 const std::u16string kBadVersionSignature = u"更新版本签名无效：版本";
 
 // Every file below the directory, as paths relative to it.
@@ -210,7 +209,8 @@ TEST_F(PackageCheckTest, AnswerWithoutTheNewMembersInstallsAsBeforeInAnUnkeyedBu
 }
 
 TEST_F(PackageCheckTest, OlderOrSameVersionIsNeverOffered) {
-    ASSERT_TRUE(standIn_->Misbehave("path=/pellora-explorer&redirect=/pellora-explorer/answer/downgrade"));
+    ASSERT_TRUE(
+        standIn_->Misbehave("path=/pellora-explorer&redirect=/pellora-explorer/answer/downgrade"));
     EXPECT_EQ(CheckUpdate(session_, *view_), CheckOutcome::kNewest);
     EXPECT_EQ(view_->LastTip(), u"当前版本已经是最新的了！");
     EXPECT_TRUE(view_->Logged(u"更新信息中的版本1.00不比当前版本1.00新，不予安装"));
@@ -287,10 +287,9 @@ TEST_F(PackageCheckTest, DigestAndSignatureMadeWithTheOpensslCommandLineAreAccep
     const std::string signature =
         Shell("openssl pkeyutl -sign -rawin -inkey '" + key + "' -in " + p + " | base64 -w0");
     const std::string signed_ = "'" + (root_.path() / "version-signed.txt").string() + "'";
-    const std::string versionSignature =
-        Shell("printf 'pellora-update-version\\n%s\\n%s' 1.01 " + digest + " > " + signed_ +
-              " && openssl pkeyutl -sign -rawin -inkey '" + key + "' -in " + signed_ +
-              " | base64 -w0");
+    const std::string versionSignature = Shell(
+        "printf 'pellora-update-version\\n%s\\n%s' 1.01 " + digest + " > " + signed_ +
+        " && openssl pkeyutl -sign -rawin -inkey '" + key + "' -in " + signed_ + " | base64 -w0");
     ASSERT_EQ(digest.size(), 64u);
     ASSERT_FALSE(signature.empty());
     ASSERT_FALSE(versionSignature.empty());

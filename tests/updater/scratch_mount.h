@@ -38,7 +38,8 @@ public:
     bool ok() const { return mounted_; }
 
 private:
-    ScratchMount(std::filesystem::path dir, bool mounted) : dir_(std::move(dir)), mounted_(mounted) {}
+    ScratchMount(std::filesystem::path dir, bool mounted)
+        : dir_(std::move(dir)), mounted_(mounted) {}
 
     std::filesystem::path dir_;
     bool mounted_;

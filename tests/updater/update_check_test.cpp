@@ -81,8 +81,8 @@ TEST_F(UpdateCheckTest, EveryAnswerEndsInItsRowOfTheTable) {
         {"body={\"status\":201,\"text\":\"notes\",\"downurl\":\"\"}", kFailed, kNoInfo},
         {"body={\"status\":304}", kFailed, kChecking},
         {"body={\"status\":200,\"downurl\":\"http://x/p.zip\"}", kNewest, kUpToDate},
-        {"body={\"status\":201,\"text\":\"\",\"downurl\":\"http://x/p.zip\",\"extra\":[1]}", kUpdate,
-         kFound},
+        {"body={\"status\":201,\"text\":\"\",\"downurl\":\"http://x/p.zip\",\"extra\":[1]}",
+         kUpdate, kFound},
         {"redirect=/pellora-explorer/huge", kFailed, kJsonError},
         {"redirect=/pellora-explorer/deep", kFailed, kJsonError},
         {"redirect=/pellora-explorer/hop/2", kUpdate, kFound},
@@ -90,9 +90,11 @@ TEST_F(UpdateCheckTest, EveryAnswerEndsInItsRowOfTheTable) {
         // An update to the version installed, or to an older one, is no update.
         {"body={\"status\":201,\"text\":\"a\",\"downurl\":\"http://x/p.zip\",\"version\":\"1.00\"}",
          kNewest, kUpToDate},
-        {"body={\"status\":201,\"text\":\"a\",\"downurl\":\"http://x/p.zip\",\"version\":\"0.99.9\"}",
+        {"body={\"status\":201,\"text\":\"a\",\"downurl\":\"http://x/"
+         "p.zip\",\"version\":\"0.99.9\"}",
          kNewest, kUpToDate},
-        {"body={\"status\":201,\"text\":\"a\",\"downurl\":\"http://x/p.zip\",\"version\":\"1.00.1\"}",
+        {"body={\"status\":201,\"text\":\"a\",\"downurl\":\"http://x/"
+         "p.zip\",\"version\":\"1.00.1\"}",
          kUpdate, kFound},
     };
     for (const AnswerRow& row : rows) {

@@ -68,9 +68,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, numbers[1], 3);
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp", nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+        const char* argv[] = {"Xvfb",        "-displayfd", "3",   "-screen", "0",
+                              "1024x768x24", "-nolisten",  "tcp", nullptr};
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) !=
+            0) {
             pid_ = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -222,7 +223,8 @@ TEST_F(UpdateProcessTest, ClickInstallsEverythingTheRunningUpdaterIncluded) {
 
 // As a marketer does it: the real program on a real X server, clicked with the mouse.
 TEST_F(UpdateProcessTest, RealClicksOnAnXServerInstallAndClose) {
-    if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool (scripts/install-deps.sh)";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "needs xdotool (scripts/install-deps.sh)";
     XvfbServer display;
     ASSERT_FALSE(display.name().empty());
     UseProgram("UpdateWithTestKey");
@@ -230,13 +232,13 @@ TEST_F(UpdateProcessTest, RealClicksOnAnXServerInstallAndClose) {
     FakeBrowser browser(Install());
     Start("", {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"});
     const std::string xdotool = "DISPLAY=" + display.name() + " timeout 30 xdotool ";
-    const std::string window =
-        Shell(xdotool + "search --sync --onlyvisible --name '软件更新 - Pellora浏览器' | head -n 1");
+    const std::string window = Shell(
+        xdotool + "search --sync --onlyvisible --name '软件更新 - Pellora浏览器' | head -n 1");
     ASSERT_FALSE(window.empty());
     // The window is wider than its skin by the band its shadow is drawn in, on either side.
-    const int width = std::atoi(Shell(xdotool + "getwindowgeometry --shell " + window +
-                                      " | sed -n 's/^WIDTH=//p'")
-                                    .c_str());
+    const int width = std::atoi(
+        Shell(xdotool + "getwindowgeometry --shell " + window + " | sed -n 's/^WIDTH=//p'")
+            .c_str());
     const int band = (width - spots.width) / 2;
     auto click = [&](POINT at) {
         return Shell(xdotool + "mousemove --window " + window + " " + std::to_string(at.x + band) +
@@ -247,7 +249,8 @@ TEST_F(UpdateProcessTest, RealClicksOnAnXServerInstallAndClose) {
     ASSERT_TRUE(WaitUntil([this] { return fs::exists(Install() / "docs/changelog.txt"); }, 60000));
     EXPECT_EQ(browser.WaitEnded(), SIGTERM);
     EXPECT_EQ(ReadFile(Install() / "version.txt"), "1.01\n");
-    EXPECT_TRUE(WaitUntil([this] { return EndsWith(ReadFile(Install() / "Update"), kUpdateMark); }));
+    EXPECT_TRUE(
+        WaitUntil([this] { return EndsWith(ReadFile(Install() / "Update"), kUpdateMark); }));
     EXPECT_TRUE(CloseOnceDone([&] { click(spots.close); }));
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-
 #include <atomic>
 #include <csignal>
 #include <fstream>
@@ -137,18 +136,22 @@ TEST_F(UpdateWndTest, CheckWithoutUpdateDisablesTheButtonForGood) {
 
 TEST_F(UpdateWndTest, CheckAgainstADrippingServerLeavesTheWindowAndEndsAtItsDeadline) {
     // Twice: the redirect walk asks first, then the request itself.
-    ASSERT_TRUE(standIn_->Misbehave("path=/pellora-explorer&redirect=/pellora-explorer/drip&times=2"));
+    ASSERT_TRUE(
+        standIn_->Misbehave("path=/pellora-explorer&redirect=/pellora-explorer/drip&times=2"));
     Open(u"", false, {}, std::chrono::seconds(3));
     Click(u"btn_start_update");
     // The click is over while the server is still dripping: the window goes on working.
     EXPECT_FALSE(Find(u"btn_start_update")->IsEnabled());
-    EXPECT_TRUE(WaitUntil([this] { return Text(u"label_tips") == u"正在检测是否有更新版本..."; }, 1000));
+    EXPECT_TRUE(
+        WaitUntil([this] { return Text(u"label_tips") == u"正在检测是否有更新版本..."; }, 1000));
     window_->AppendLog(u"still here");
     EXPECT_TRUE(WaitUntil([this] { return Text(u"richedit_text") == u"still here\r\n"; }, 1000));
     EXPECT_EQ(Text(u"label_tips"), u"正在检测是否有更新版本...");
     // The deadline ends the check, and a failed check may be tried again.
     ASSERT_TRUE(WaitUntil(
-        [this] { return Text(u"label_tips") == u"网络错误，查询更新返回Json数据异常，请稍候再试！"; },
+        [this] {
+            return Text(u"label_tips") == u"网络错误，查询更新返回Json数据异常，请稍候再试！";
+        },
         20000));
     ASSERT_TRUE(WaitUntil([this] { return Find(u"btn_start_update")->IsEnabled(); }));
     Click(u"btn_start_update");

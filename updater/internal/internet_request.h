@@ -23,7 +23,8 @@ public:
         bool pragmaNoCache = false;
         std::string caFile;  // trusted certificates instead of the system's; empty: the system's
         // The transfer fails with a time-out at this moment, whatever else it is doing.
-        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+        std::chrono::steady_clock::time_point deadline =
+            std::chrono::steady_clock::time_point::max();
     };
 
     explicit CInternetRequest(Setup setup);

@@ -52,6 +52,6 @@ int ZCALLBACK Error(voidpf, voidpf) { return 0; }
 }  // namespace
 
 zlib_filefunc64_def MappedZipFunctions(const CMappedFile& file) {
-    return zlib_filefunc64_def{Open,  Read,  Write, Tell, Seek,
-                               Close, Error, const_cast<CMappedFile*>(&file)};
+    return zlib_filefunc64_def{Open, Read,  Write, Tell,
+                               Seek, Close, Error, const_cast<CMappedFile*>(&file)};
 }
