@@ -221,6 +221,23 @@ TEST_F(UpdateProcessTest, ClickInstallsEverythingTheRunningUpdaterIncluded) {
     EXPECT_TRUE(CloseOnceDone([&] { ClickAt(window, spots.close); }));
 }
 
+TEST_F(UpdateProcessTest, ExitMessageDuringTheInstallationWaitsUntilItIsComplete) {
+    UseProgram("UpdateWithTestKey");
+    const Spots spots = FindSpots(Temp());
+    FakeBrowser browser(Install());
+    HWND window = StartAndClick(spots.start);
+    ASSERT_NE(window, nullptr);
+    // The browser is stopped once the new files are ready; the program then waits five
+    // seconds for its files to be let go before it replaces them.
+    ASSERT_EQ(browser.WaitEnded(), SIGTERM);
+    ASSERT_FALSE(fs::exists(Install() / "version.txt"));
+    PostMessage(window, WM_UPDATE_EXIT);
+    EXPECT_EQ(WaitExit(), 0);
+    EXPECT_EQ(ReadFile(Install() / "version.txt"), "1.01\n");
+    EXPECT_TRUE(EndsWith(ReadFile(Install() / "Update"), kUpdateMark));
+    EXPECT_FALSE(fs::exists(Install() / ".pellora-update"));
+}
+
 // As a marketer does it: the real program on a real X server, clicked with the mouse.
 TEST_F(UpdateProcessTest, RealClicksOnAnXServerInstallAndClose) {
     if (Shell("command -v xdotool").empty())
