@@ -209,10 +209,11 @@ TEST_F(UpdateProcessTest, ClickInstallsEverythingTheRunningUpdaterIncluded) {
 
     EXPECT_EQ(browser.WaitEnded(), SIGTERM);
     EXPECT_EQ(browser.CloseMarks(), "WM_CLOSE\n");
-    ASSERT_TRUE(WaitUntil([this] { return fs::exists(Install() / "docs/changelog.txt"); },
+    // The package's last item.
+    ASSERT_TRUE(WaitUntil([this] { return fs::is_directory(Install() / "plugins/empty"); },
                           60000));
     EXPECT_EQ(ReadFile(Install() / "version.txt"), "1.01\n");
-    EXPECT_TRUE(fs::is_directory(Install() / "plugins/empty"));
+    EXPECT_TRUE(fs::exists(Install() / "docs/changelog.txt"));
     // The running updater is replaced by a rename, as everything else.
     EXPECT_TRUE(EndsWith(ReadFile(Install() / "Update"), kUpdateMark));
     EXPECT_EQ(fs::status(Install() / "Update").permissions() & fs::perms::owner_exec,
