@@ -47,6 +47,7 @@ CFrameWnd* StartBrowserWindow(int& argc, char** argv) {
     if (const std::u16string recovered = InstallRecoveryLine(); !recovered.empty()) {
         LogLine(recovered);
     }
+    if (RendererSandboxUnavailable()) LogLine(u"网页渲染进程的沙箱无法启用（以root运行或系统未开放用户命名空间），网页在沙箱外运行");
     BrowserSettings settings = LoadConfiguration();
     PrepareUpdaterCommand(settings);
     auto* frame = new CFrameWnd(settings);
@@ -70,6 +71,8 @@ int BrowserMain(int argc, char** argv) {
     // The modal loop ends with "closebtn".
     frame->ShowModal();
     CefShutdown();
+    // Sign-ins and site data the engine still holds reach the disk here.
+    CPaintManagerUI::Term();
     DiagPrint("ExitProcess\n");
     ExitProcess(0);
 }

@@ -18,6 +18,7 @@ ServiceSettings LoadServiceSettings() {
     s.apiFallback = ValueOr(u"api_fallback", u"api2.brisvanel.com/v1");
     s.home = ValueOr(u"home", u"https://www.brisvanel.com/");
     s.imageBase = ValueOr(u"image_base", u"https://img.brisvanel.com");
+    s.caFile = ReadConfigValue(u"Service", u"ca_file");
     s.debugMode = ReadConfigValue(u"Debug", u"mode");
     return s;
 }

@@ -9,6 +9,7 @@ struct ServiceSettings {
     std::u16string apiFallback;  // host[:port]/v1
     std::u16string home;         // home page URL
     std::u16string imageBase;    // scheme and host of the button images
+    std::u16string caFile;       // trusted authorities for https instead of the system's
     std::u16string debugMode;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "service/account_state.h"
+#include "service/http_client.h"
 #include "service/logger.h"
 #include "service/request_trace.h"
 #include "service/service_endpoints.h"
@@ -72,6 +73,7 @@ BrowserSettings LoadConfiguration() {
     LoadAccount();
     ServiceSettings service = LoadServiceSettings();
     SetServiceEndpoints(service.session, service.api, service.apiFallback);
+    SetTrustedCertificates(service.caFile);
     SetTraceDirectory(g_strLogDir);
     SetDebugMode(service.debugMode);
     BrowserSettings settings;

@@ -1,7 +1,14 @@
-// Times the item-page buttons: from an item page's load end to the buttons in the page, over
-// 50 loads of the sample item page against the stand-in service on 127.0.0.1, beside the two
-// service round trips (link conversion, item lookup) and one run of the finished script in the
-// page, each measured alone in the same run.
+// Times the item-page buttons in the browser's own window against the stand-in service on
+// 127.0.0.1, each figure beside its peers of the same run:
+//  (a) today's layouts: from the moment the page renders its price block (after its load event)
+//      to the buttons right after it, and from a fresh mount of the purchase panel to the
+//      buttons back in place, both timed inside the page;
+//  (b) the older layout: from an item page's load end to the buttons in the page, beside the
+//      two service round trips and one run of the finished script, each measured alone;
+//  (c) the same with the service 40 ms away (a relay that holds each new connection for one
+//      round trip and each chunk for half of one), with connections kept between requests,
+//      against a service that closes every connection after its answer (a new connection per
+//      request, as the browser used to make them).
 // The page must be reached under its item host name, so run it with a private hosts file:
 //   printf '127.0.0.1 localhost item.taobao.com\n' > /tmp/hosts
 //   unshare -nm sh -c 'ip link set lo up; mount --bind /tmp/hosts /etc/hosts;
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/latency_relay.h"
 #include "dui/controls/paint_manager_ui.h"
 #include "dui/resources/resource_manager.h"
 #include "engine/cef_browser.h"
@@ -43,18 +51,34 @@
 namespace {
 
 constexpr int kLoads = 50;
+constexpr int kDistantLoads = 20;
+constexpr int kRemounts = 3;
 constexpr int64_t kItem = 520000000001;
+constexpr auto kRoundTrip = std::chrono::milliseconds(40);
 
-// Records in the page when its load event has run and when the buttons arrived, both on the
-// page's own clock.
+// Records in the page, on its own clock: when its load event has run, when buttons first
+// arrived, and each time a price block stood without the buttons after it, how long until
+// they were there.
 constexpr char kProbe[] = R"(
-window.benchLoadAt = -1; window.benchButtonsAt = -1;
+window.benchLoadAt = -1; window.benchButtonsAt = -1; window.benchPlaced = [];
 window.addEventListener('load', function () {
   setTimeout(function () { window.benchLoadAt = performance.now(); }, 0); });
-new MutationObserver(function () {
-  if (window.benchButtonsAt < 0 && document.querySelector('.kx-area a'))
-    window.benchButtonsAt = performance.now();
-}).observe(document, {childList: true, subtree: true});
+(function () {
+  var unplacedSince = -1;
+  new MutationObserver(function () {
+    if (window.benchButtonsAt < 0 && document.querySelector('.kx-area a'))
+      window.benchButtonsAt = performance.now();
+    var price = document.querySelector('[class*="priceWrap--"],[class*="Price--root--"]');
+    if (!price) return;
+    var block = document.querySelector('.kx-area');
+    var placed = !!block && block.previousElementSibling === price;
+    if (!placed && unplacedSince < 0) unplacedSince = performance.now();
+    if (placed && unplacedSince >= 0) {
+      window.benchPlaced.push(performance.now() - unplacedSince);
+      unplacedSince = -1;
+    }
+  }).observe(document, {childList: true, subtree: true});
+})();
 )";
 
 QWebEnginePage* PageOf(TabInfo& tab) {
@@ -88,7 +112,7 @@ Figures Summarise(std::vector<double> ms) {
 
 void Report(const char* what, const std::vector<double>& ms) {
     const Figures f = Summarise(ms);
-    std::fprintf(stderr, "%-42s median %7.2f ms   p95 %7.2f ms   (%zu runs)\n", what, f.median,
+    std::fprintf(stderr, "%-58s median %7.2f ms   p95 %7.2f ms   (%zu runs)\n", what, f.median,
                  f.p95, ms.size());
 }
 
@@ -108,6 +132,73 @@ bool ItemHostIsLoopback() {
     return loopback;
 }
 
+[[noreturn]] void Fail(const QString& what) {
+    std::fprintf(stderr, "%s\n", what.toUtf8().constData());
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+std::u16string HostOf(int port) { return u"127.0.0.1:" + QString::number(port).toStdU16String(); }
+
+void UseService(int port) {
+    const std::u16string host = HostOf(port);
+    SetServiceEndpoints(host, host + u"/v1", host + u"/v2");
+}
+
+// Loads the URL in the tab and waits until the page's buttons are in and the load has ended
+// for the browser as well; the page's load and buttons times.
+std::pair<double, double> LoadUntilButtons(TabInfo& tab, QWebEnginePage& page, const QString& url) {
+    tab.webkit->LoadURL(url.toStdU16String());
+    double loadAt = -1, buttonsAt = -1;
+    const bool arrived = WaitUntil([&] {
+        const QVariantList times =
+            RunScript(page, QStringLiteral("[location.href, window.benchLoadAt, "
+                                           "window.benchButtonsAt]"))
+                .toList();
+        if (times.size() != 3 || times[0].toString() != url) return false;
+        loadAt = times[1].toDouble();
+        buttonsAt = times[2].toDouble();
+        return loadAt >= 0 && buttonsAt >= 0 && !tab.loading;
+    });
+    if (!arrived) Fail(QStringLiteral("%1: no buttons").arg(url));
+    return {loadAt, buttonsAt};
+}
+
+// (b), and (c) with the service behind a relay: load end to buttons over `loads` loads.
+std::vector<double> LoadEndToButtons(TabInfo& tab, QWebEnginePage& page, const QString& itemUrl,
+                                     int loads) {
+    std::vector<double> ms;
+    for (int i = 0; i < loads; ++i) {
+        const auto [loadAt, buttonsAt] =
+            LoadUntilButtons(tab, page, itemUrl + QStringLiteral("&load=%1").arg(i));
+        ms.push_back(buttonsAt - loadAt);
+    }
+    return ms;
+}
+
+int PlacedCount(QWebEnginePage& page) {
+    return RunScript(page, QStringLiteral("window.benchPlaced.length")).toInt();
+}
+
+// (a): the price block rendered after the load event, then the panel mounted afresh.
+void PriceBlockToButtons(TabInfo& tab, QWebEnginePage& page, const QString& itemUrl,
+                         std::vector<double>& rendered, std::vector<double>& remounted) {
+    for (int i = 0; i < kLoads; ++i) {
+        const QString url = itemUrl + QStringLiteral("&layout=2025&hash=b%1&load=%1").arg(i);
+        LoadUntilButtons(tab, page, url);
+        if (!WaitUntil([&] { return PlacedCount(page) == 1; }))
+            Fail(QStringLiteral("%1: the buttons never stood after the price").arg(url));
+        for (int r = 0; r < kRemounts; ++r) {
+            RunScript(page, QStringLiteral("window.remountPanel(); true"));
+            if (!WaitUntil([&] { return PlacedCount(page) == r + 2; }))
+                Fail(QStringLiteral("%1: the buttons did not come back").arg(url));
+        }
+        const QVariantList placed = RunScript(page, QStringLiteral("window.benchPlaced")).toList();
+        rendered.push_back(placed[0].toDouble());
+        for (int r = 1; r < placed.size(); ++r) remounted.push_back(placed[r].toDouble());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,17 +215,16 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", folder, 1);
 
     StandIn standIn;
+    StandIn closingStandIn(false);
     const int port = standIn.Bind(0);
-    if (port < 0) return 1;
-    std::thread serving([&standIn] { standIn.Serve(); });
-    const auto fail = [&standIn, &serving](const char* what) {
-        std::fprintf(stderr, "%s\n", what);
-        standIn.Stop();
-        serving.join();
-        _exit(1);
-    };
-    const std::u16string host = u"127.0.0.1:" + QString::number(port).toStdU16String();
-    SetServiceEndpoints(host, host + u"/v1", host + u"/v2");
+    const int closingPort = closingStandIn.Bind(0);
+    if (port < 0 || closingPort < 0) return 1;
+    // Detached: the program ends with _exit, whatever the servers are doing.
+    std::thread([&standIn] { standIn.Serve(); }).detach();
+    std::thread([&closingStandIn] { closingStandIn.Serve(); }).detach();
+    LatencyRelay keptRelay(port, kRoundTrip);
+    LatencyRelay closingRelay(closingPort, kRoundTrip);
+    UseService(port);
 
     InitCef(BrowserDesktopActions());
     CPaintManagerUI::SetInstance(argc, argv);
@@ -144,7 +234,7 @@ int main(int argc, char** argv) {
     BrowserSettings settings;
     settings.version = u"1.00";
     settings.home = u"about:blank";
-    settings.imageBase = u"http://" + host;
+    settings.imageBase = u"http://" + HostOf(port);
     auto* frame = new CFrameWnd(settings);
     frame->Create(nullptr, u"Pellora浏览器", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE, 0, 0, 1200,
                   800);
@@ -156,7 +246,7 @@ int main(int argc, char** argv) {
             return g_pClientUI && g_pClientUI->CurrentTab() && PageOf(*g_pClientUI->CurrentTab()) &&
                    ConvertLink(kItem, g_strPid.Get(), warm, rate).code == 0;
         })) {
-        fail("the browser did not come up against the stand-in");
+        Fail(QStringLiteral("the browser did not come up against the stand-in"));
     }
 
     TabInfo& tab = *g_pClientUI->CurrentTab();
@@ -167,34 +257,17 @@ int main(int argc, char** argv) {
     probe.setWorldId(QWebEngineScript::MainWorld);
     page->scripts().insert(probe);
 
-    std::vector<double> toButtons;
-    for (int i = 0; i < kLoads; ++i) {
-        const QString url = itemUrl + QStringLiteral("&load=%1").arg(i);
-        tab.webkit->LoadURL(url.toStdU16String());
-        double loadAt = -1, buttonsAt = -1;
-        const bool arrived = WaitUntil([&] {
-            const QVariantList times =
-                RunScript(*page, QStringLiteral("[location.href, window.benchLoadAt, "
-                                                "window.benchButtonsAt]"))
-                    .toList();
-            if (times.size() != 3 || times[0].toString() != url) return false;
-            loadAt = times[1].toDouble();
-            buttonsAt = times[2].toDouble();
-            // The next load starts only once this one has ended for the browser as well.
-            return loadAt >= 0 && buttonsAt >= 0 && !tab.loading;
-        });
-        if (!arrived) fail(QStringLiteral("load %1: no buttons").arg(i).toUtf8().constData());
-        toButtons.push_back(buttonsAt - loadAt);
-    }
+    std::vector<double> rendered, remounted;
+    PriceBlockToButtons(tab, *page, itemUrl, rendered, remounted);
+    const std::vector<double> toButtons = LoadEndToButtons(tab, *page, itemUrl, kLoads);
 
     std::vector<double> conversion, lookup, both;
     const std::u16string pid = g_strPid.Get();
     for (int i = 0; i < kLoads; ++i) {
         PrivilegeResult result;
         ItemInfo item;
-        double convertMs = 0, lookupMs = 0;
-        convertMs = 1000 * SecondsFor([&] { ConvertLink(kItem, pid, result, rate); });
-        lookupMs = 1000 * SecondsFor([&] { GetItemInfo(kItem, item); });
+        const double convertMs = 1000 * SecondsFor([&] { ConvertLink(kItem, pid, result, rate); });
+        const double lookupMs = 1000 * SecondsFor([&] { GetItemInfo(kItem, item); });
         conversion.push_back(convertMs);
         lookup.push_back(lookupMs);
         both.push_back(convertMs + lookupMs);
@@ -203,20 +276,32 @@ int main(int argc, char** argv) {
     // One run of the finished script in the page, waited for as the page answers.
     std::vector<double> scriptRuns;
     const QString script = QString::fromStdU16String(
-        LookUpItem({0, 0, kItem, itemUrl.toStdU16String(), pid, settings.imageBase}).script);
+        LookUpItem({0, 0, kItem, itemUrl.toStdU16String(), pid, {settings.imageBase}}).script);
     for (int i = 0; i < kLoads; ++i) {
         scriptRuns.push_back(
             1000 * SecondsFor([&] { RunScript(*page, script + QStringLiteral("true")); }));
     }
 
-    Report("load end to buttons in the page", toButtons);
-    Report("the item script run in the page alone", scriptRuns);
-    Report("ConvertLink round trip alone", conversion);
-    Report("GetItemInfo round trip alone", lookup);
-    Report("both round trips, one after the other", both);
+    UseService(keptRelay.port());
+    const std::vector<double> distantKept = LoadEndToButtons(tab, *page, itemUrl, kDistantLoads);
+    UseService(closingRelay.port());
+    const std::vector<double> distantFresh = LoadEndToButtons(tab, *page, itemUrl, kDistantLoads);
 
-    standIn.Stop();
-    serving.join();
+    Report("(a) price block rendered to buttons after it", rendered);
+    Report("(a) panel mounted afresh to buttons back in place", remounted);
+    Report("(b) load end to buttons in the page", toButtons);
+    Report("    the item script run in the page alone", scriptRuns);
+    Report("    ConvertLink round trip alone", conversion);
+    Report("    GetItemInfo round trip alone", lookup);
+    Report("    both round trips, one after the other", both);
+    Report("(c) 40 ms away, connections kept: load end to buttons", distantKept);
+    Report("(c) 40 ms away, a connection per request: load end to buttons", distantFresh);
+    std::fprintf(stderr,
+                 "(c) in round trips (median): kept %.2f, a connection per request %.2f; "
+                 "connections opened: kept %d, per request %d (runs)\n",
+                 Summarise(distantKept).median / kRoundTrip.count(),
+                 Summarise(distantFresh).median / kRoundTrip.count(), keptRelay.connections(),
+                 closingRelay.connections());
     std::fflush(nullptr);
     _exit(0);
 }

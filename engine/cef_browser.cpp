@@ -1,6 +1,9 @@
 #include "engine/cef_browser.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QIODevice>
+#include <QWebEngineFindTextResult>
 #include <QLayout>
 #include <QTimer>
 #include <QWebEngineHistory>
@@ -46,10 +49,12 @@ void ApplySettings(const CefBrowserSettings& settings, QWebEngineSettings& engin
     if (!settings.default_encoding.empty()) {
         engine.setDefaultTextEncoding(QString::fromStdU16String(settings.default_encoding));
     }
+    // Without universal access a local page reads no remote site; which local files it may
+    // load the profile's LocalFileGuard decides, since the engine's own switch for those would
+    // also keep its pictures away.
     if (settings.universal_access_from_file_urls != STATE_DEFAULT) {
         const bool enabled = settings.universal_access_from_file_urls == STATE_ENABLED;
         engine.setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, enabled);
-        engine.setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, enabled);
     }
     // Failed loads show the handler's page, not the engine's.
     engine.setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
@@ -120,11 +125,20 @@ void ConnectClient(const std::shared_ptr<CefBrowser>& browser, BrowserPage& page
                      with([](CefBrowser& target, const QString& title) {
                          target.GetClient()->OnTitleChange(target, TextOf(title));
                      }));
-    // A request that is not adopted opens no window.
+    // A request that is not adopted opens no window. Only the user opens pop-ups: those a
+    // page opens on its own are reported instead.
     QObject::connect(&page, &QWebEnginePage::newWindowRequested, &page,
                      with([](CefBrowser& target, QWebEngineNewWindowRequest& request) {
-                         target.GetClient()->OnBeforePopup(target,
-                                                           PopupTarget(request.requestedUrl()));
+                         const CefString url = PopupTarget(request.requestedUrl());
+                         if (request.isUserInitiated()) {
+                             // A middle click or Ctrl+click on a link: behind the current tab.
+                             const bool background =
+                                 request.destination() ==
+                                 QWebEngineNewWindowRequest::InNewBackgroundTab;
+                             target.GetClient()->OnBeforePopup(target, url, background);
+                         } else if (!url.empty()) {
+                             target.GetClient()->OnPopupBlocked(target, url);
+                         }
                      }));
     QObject::connect(&page, &QWebEnginePage::windowCloseRequested, &page,
                      with([](CefBrowser& target) { target.OnPageCloseRequested(); }));
@@ -219,6 +233,46 @@ void CefBrowser::LoadString(const CefString& html, const CefString& url) {
 
 void CefBrowser::ExecuteJavaScript(const CefString& code) {
     if (IsOpen()) page_->runJavaScript(QString::fromStdU16String(code));
+}
+
+void CefBrowser::Find(const CefString& text, bool forward) {
+    if (!IsOpen()) return;
+    const QString search = QString::fromStdU16String(text);
+    if (search.isEmpty()) return StopFinding();
+    const QWebEnginePage::FindFlags flags =
+        forward ? QWebEnginePage::FindFlags() : QWebEnginePage::FindBackward;
+    const std::weak_ptr<CefBrowser> weak = weak_from_this();
+    page_->findText(search, flags, [weak](const QWebEngineFindTextResult& result) {
+        if (const auto browser = weak.lock()) {
+            browser->GetClient()->OnFindResult(*browser, result.numberOfMatches(),
+                                               result.activeMatch());
+        }
+    });
+}
+
+void CefBrowser::StopFinding() {
+    if (IsOpen()) page_->findText(QString());
+}
+
+double CefBrowser::GetZoomFactor() const { return IsOpen() ? page_->zoomFactor() : 1.0; }
+
+void CefBrowser::SetZoomFactor(double factor) {
+    if (IsOpen()) page_->setZoomFactor(factor);
+}
+
+std::string CefBrowser::SaveHistory() const {
+    if (!IsOpen()) return {};
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << *page_->history();
+    return bytes.toStdString();
+}
+
+void CefBrowser::RestoreHistory(const std::string& history) {
+    if (!IsOpen() || history.empty()) return;
+    QByteArray bytes = QByteArray::fromStdString(history);
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    in >> *page_->history();
 }
 
 void CefBrowser::SetFocus() {

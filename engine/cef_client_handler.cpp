@@ -47,15 +47,32 @@ void CCefClientHandler::OnBeforeClose(CefBrowser& browser) {
     if (browser_.get() == &browser) browser_.reset();
 }
 
-bool CCefClientHandler::OnBeforePopup(CefBrowser&, const CefString& targetUrl) {
+bool CCefClientHandler::OnBeforePopup(CefBrowser&, const CefString& targetUrl, bool background) {
     if (!targetUrl.empty()) {
-        Post(WM_BROWSER_OPEN_NEW_TAB, 0, std::make_unique<CefString>(targetUrl));
+        Post(WM_BROWSER_OPEN_NEW_TAB, background ? kOpenInBackground : 0,
+             std::make_unique<CefString>(targetUrl));
     }
     return true;
 }
 
+void CCefClientHandler::OnPopupBlocked(CefBrowser& browser, const CefString& targetUrl) {
+    DiagPrint("CCefClientHandler::OnPopupBlocked:%s\n", Utf8(targetUrl).c_str());
+    Post(WM_BROWSER_POPUP_BLOCKED, browser.GetIdentifier(), std::make_unique<CefString>(targetUrl));
+}
+
 void CCefClientHandler::OnAddressChange(CefBrowser& browser, const CefString& url) {
     Post(WM_BROWSER_ADDRESS_CHANGE, browser.GetIdentifier(), std::make_unique<CefString>(url));
+}
+
+void CCefClientHandler::OnFindResult(CefBrowser& browser, int count, int activeMatch) {
+    Post(WM_BROWSER_FIND_RESULT, browser.GetIdentifier(),
+         std::make_unique<FindResult>(FindResult{count, activeMatch}));
+}
+
+void CCefClientHandler::OnZoomWheel(CefBrowser& browser, int steps) {
+    if (notificationWindow_) {
+        PostMessage(notificationWindow_, WM_BROWSER_ZOOM_WHEEL, browser.GetIdentifier(), steps);
+    }
 }
 
 void CCefClientHandler::OnTitleChange(CefBrowser& browser, const CefString& title) {
@@ -83,6 +100,10 @@ void CCefClientHandler::OnLoadError(CefBrowser& browser, int errorCode, const Ce
         case LoadErrorAction::Ignore:
             return;
         case LoadErrorAction::OpenExternally:
+            if (!Engine().desktop.confirm ||
+                !Engine().desktop.confirm(u"网页要打开外部程序：\n" + failedUrl + u"\n是否允许？")) {
+                return;
+            }
             if (openExternally_) {
                 openExternally_(failedUrl);
             } else if (Engine().desktop.openExternally) {
@@ -126,12 +147,8 @@ void CCefClientHandler::ShowDevTools(CefBrowser& browser) {
     browser.ShowDevTools(windowInfo, std::make_shared<CCefClientHandler>(), CefBrowserSettings());
 }
 
-void CCefClientHandler::OnBeforeDownload(CefBrowser&, const CefString& url,
-                                         const CefString& suggestedName) {
-    DiagPrint("CCefClientHandler::OnBeforeDownload:%s\n", Utf8(url).c_str());
-    if (!notificationWindow_) return;
-    auto name = std::make_unique<std::u16string>(suggestedName);
-    auto link = std::make_unique<std::u16string>(url);
-    PostMessage(notificationWindow_, WM_BROWSER_DOWNLOAD, reinterpret_cast<WPARAM>(name.release()),
-                reinterpret_cast<LPARAM>(link.release()), &DropDownloadPayload);
+void CCefClientHandler::OnBeforeDownload(CefBrowser& browser, DownloadRequest request) {
+    DiagPrint("CCefClientHandler::OnBeforeDownload:%s\n", Utf8(request.url).c_str());
+    Post(WM_BROWSER_DOWNLOAD, browser.GetIdentifier(),
+         std::make_unique<DownloadRequest>(std::move(request)));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The client every browser is created with: it turns the engine's events into messages posted
 // to the notification window, builds the context menu, replaces failed pages with an error page,
-// turns pop-ups into new-tab requests and diverts downloads to the program's own download window.
+// turns pop-ups the user started into new-tab requests (and reports the others), hands
+// addresses of outside programs to the desktop once the user agrees, and diverts downloads to the program's own download window.
 // Every callback runs on the UI thread.
 #include <functional>
 #include <memory>
@@ -30,11 +31,18 @@ public:
     // Life span.
     void OnAfterCreated(std::shared_ptr<CefBrowser> browser);
     void OnBeforeClose(CefBrowser& browser);
-    // Always true: the engine opens no window of its own; a URL becomes a new-tab request.
-    bool OnBeforePopup(CefBrowser& browser, const CefString& targetUrl);
+    // Always true: the engine opens no window of its own; a URL becomes a new-tab request, for
+    // a tab behind the current one when `background`.
+    bool OnBeforePopup(CefBrowser& browser, const CefString& targetUrl, bool background = false);
+    // A pop-up the page opened without a click of the user's: reported, not opened.
+    void OnPopupBlocked(CefBrowser& browser, const CefString& targetUrl);
 
     // Display.
     void OnAddressChange(CefBrowser& browser, const CefString& url);
+    // Matches of the text being found, and which one is current (from 1; 0 for none).
+    void OnFindResult(CefBrowser& browser, int count, int activeMatch);
+    // Ctrl+wheel over the page: notches up (positive, zoom in) or down.
+    void OnZoomWheel(CefBrowser& browser, int steps);
     void OnTitleChange(CefBrowser& browser, const CefString& title);
 
     // Load events of the main frame.
@@ -52,16 +60,18 @@ public:
     bool OnContextMenuCommand(CefBrowser& browser, const CefContextMenuParams& params,
                               int commandId);
 
-    // Download: reported to the window; the engine saves nothing.
-    void OnBeforeDownload(CefBrowser& browser, const CefString& url,
-                          const CefString& suggestedName);
+    // Download: reported to the window, which saves it (or, for what the engine saves
+    // itself, says where it goes).
+    void OnBeforeDownload(CefBrowser& browser, DownloadRequest request);
+
+    // A developer-tools window for the browser; an open one is raised instead.
+    void ShowDevTools(CefBrowser& browser);
 
 private:
     // Posts the payload with the message; the receiver owns it from then on. A payload whose
     // message does not reach the window is freed by the toolkit.
     template <typename Payload>
     void Post(UINT message, WPARAM wParam, std::unique_ptr<Payload> payload);
-    void ShowDevTools(CefBrowser& browser);
 
     ExternalOpener openExternally_;
     HWND notificationWindow_ = nullptr;

@@ -1,5 +1,9 @@
 #include "engine/cef_init.h"
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +21,20 @@ int processMain(int argc, const char** argv);
 
 namespace {
 
+bool g_sandboxUnavailable = false;
+
 void SetEnvironment(const char* name, const std::u16string& value) {
     setenv(name, ToNativePath(value).c_str(), 1);
+}
+
+// The engine's sandbox puts each renderer into namespaces of its own, which a process may make
+// only when user namespaces are open to it; as root the engine refuses to sandbox at all.
+bool UserNamespacesWork() {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) _exit(unshare(CLONE_NEWUSER) == 0 ? 0 : 1);
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -43,6 +59,12 @@ void InitCef(DesktopActions desktop) {
     engine.app = std::make_shared<CCefClientApp>(desktop.showMessage);
     engine.desktop = std::move(desktop);
     engine.settings = ProgramCefSettings(AppDataFolder());
+    const char* disabled = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const bool disabledFromOutside = disabled && std::strcmp(disabled, "1") == 0;
+    engine.settings.no_sandbox = !RendererSandboxPossible(
+        geteuid() == 0, disabledFromOutside, geteuid() != 0 && UserNamespacesWork());
+    g_sandboxUnavailable = engine.settings.no_sandbox && !disabledFromOutside;
+    if (engine.settings.no_sandbox) DiagPrint("renderer sandbox off\n");
 
     CefCommandLine commandLine;
     AppendSettingSwitches(engine.settings, commandLine);
@@ -58,6 +80,8 @@ void InitCef(DesktopActions desktop) {
     // from here, finds a file that does not exist.
     SetEnvironment("ComSpec", ExecutableDirectory() + u"/dummy_cmd.empty");
 }
+
+bool RendererSandboxUnavailable() { return g_sandboxUnavailable; }
 
 void CefShutdown() {
     CefBrowser::CloseAll();

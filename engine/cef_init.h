@@ -12,7 +12,13 @@ int CefExecuteProcess(int argc, char** argv);
 // "PelloraExplorer/Webkit/" in the application-data folder, the attributes Qt needs before its
 // application object, and "ComSpec". The desktop's actions serve page scripts, the context menu
 // and addresses the engine cannot load.
+// The renderers run in the engine's sandbox whenever the system allows it (see
+// RendererSandboxPossible); otherwise without.
 void InitCef(DesktopActions desktop);
+
+// True when InitCef found that the system does not allow the renderers' sandbox (as root,
+// without user namespaces); false when they have it or it was turned off from outside.
+bool RendererSandboxUnavailable();
 
 // Closes every browser and releases the engine's profile; the QApplication must still exist.
 void CefShutdown();

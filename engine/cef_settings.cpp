@@ -28,6 +28,10 @@ CefSettings ProgramCefSettings(const std::u16string& appDataFolder) {
     return settings;
 }
 
+bool RendererSandboxPossible(bool root, bool disabledFromOutside, bool userNamespaces) {
+    return !root && !disabledFromOutside && userNamespaces;
+}
+
 void AppendSettingSwitches(const CefSettings& settings, CefCommandLine& commandLine) {
     if (settings.single_process) commandLine.AppendSwitch(u"single-process");
     if (settings.no_sandbox) commandLine.AppendSwitch(u"no-sandbox");

@@ -22,5 +22,9 @@ std::u16string CefCachePath(std::u16string base);
 // never ignored: a forged certificate would hand the user's shop sessions to whoever forged it.
 CefSettings ProgramCefSettings(const std::u16string& appDataFolder);
 
+// Whether the renderers can run in the engine's sandbox: not as root, not when the sandbox was
+// turned off from outside (QTWEBENGINE_DISABLE_SANDBOX=1), only with user namespaces.
+bool RendererSandboxPossible(bool root, bool disabledFromOutside, bool userNamespaces);
+
 // The switches that carry the settings to the engine.
 void AppendSettingSwitches(const CefSettings& settings, CefCommandLine& commandLine);

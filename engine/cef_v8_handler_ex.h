@@ -14,7 +14,8 @@ public:
     explicit CCEFV8HandlerEx(ScriptMessageBox showMessage);
 
     // Two arguments: shows "jsInvokeCPlusPlus(a,b)" (a non-string shows as empty text) and
-    // returns 0 once the box is closed. Any other count returns 2 and shows nothing.
+    // returns 0 once the box is closed. Any other count returns 2 and shows nothing. While a
+    // box is open (of any page) the call is not handled and shows nothing.
     bool Execute(const std::u16string& name, const CefV8ValueList& arguments, CefV8Value& retval,
                  std::u16string& exception) override;
 

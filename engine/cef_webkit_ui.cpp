@@ -25,7 +25,8 @@ CCefWebkitUI::CCefWebkitUI(HWND hWnd, const std::u16string& url, int left, int t
     windowInfo.parent_window = host;
     CefBrowserSettings settings;
     settings.default_encoding = u"UTF-8";
-    settings.universal_access_from_file_urls = STATE_ENABLED;
+    // A local file reaches neither other files nor remote sites through script.
+    settings.universal_access_from_file_urls = STATE_DISABLED;
     CreateBrowser(windowInfo, m_handler, url, settings);
 }
 
@@ -71,6 +72,40 @@ void CCefWebkitUI::GoForward() {
 
 void CCefWebkitUI::Reload() {
     if (const auto browser = GetBrowser()) browser->Reload();
+}
+
+void CCefWebkitUI::ReloadIgnoreCache() {
+    if (const auto browser = GetBrowser()) browser->ReloadIgnoreCache();
+}
+
+void CCefWebkitUI::Find(const std::u16string& text, bool forward) {
+    if (const auto browser = GetBrowser()) browser->Find(text, forward);
+}
+
+void CCefWebkitUI::StopFinding() {
+    if (const auto browser = GetBrowser()) browser->StopFinding();
+}
+
+double CCefWebkitUI::GetZoomFactor() const {
+    const auto browser = GetBrowser();
+    return browser ? browser->GetZoomFactor() : 1.0;
+}
+
+void CCefWebkitUI::SetZoomFactor(double factor) {
+    if (const auto browser = GetBrowser()) browser->SetZoomFactor(factor);
+}
+
+std::string CCefWebkitUI::SaveHistory() const {
+    const auto browser = GetBrowser();
+    return browser ? browser->SaveHistory() : std::string();
+}
+
+void CCefWebkitUI::RestoreHistory(const std::string& history) {
+    if (const auto browser = GetBrowser()) browser->RestoreHistory(history);
+}
+
+void CCefWebkitUI::ShowDevTools() {
+    if (const auto browser = GetBrowser()) m_handler->ShowDevTools(*browser);
 }
 
 void CCefWebkitUI::StopLoad() {

@@ -32,7 +32,16 @@ public:
     void GoBack();
     void GoForward();
     void Reload();
+    void ReloadIgnoreCache();
     void StopLoad();
+    // See CefBrowser: find, zoom, history, developer tools.
+    void Find(const std::u16string& text, bool forward);
+    void StopFinding();
+    double GetZoomFactor() const;
+    void SetZoomFactor(double factor);
+    std::string SaveHistory() const;
+    void RestoreHistory(const std::string& history);
+    void ShowDevTools();
     // Runs the script in the main frame of the page shown.
     void ExecuteJavaScript(const std::u16string& code);
     // Closes the browser and lets go of the handler; nothing while the browser is pending.

@@ -14,4 +14,7 @@ struct DesktopActions {
     std::function<void(const std::u16string& text)> copyText;
     // An address whose scheme the engine does not know.
     std::function<void(const std::u16string& url)> openExternally;
+    // Asks the user a yes-or-no question; true for yes. Without it every question is answered
+    // no.
+    std::function<bool(const std::u16string& question)> confirm;
 };

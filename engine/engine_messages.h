@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dui/core/win_types.h"
+#include "engine/engine_download.h"
 #include "dui/core/window_messages.h"
 
 // The engine's text type as it travels inside window messages.
@@ -19,16 +20,25 @@ constexpr unsigned WM_BROWSER_LOAD_START = WM_USER + 6100;
 constexpr unsigned WM_BROWSER_LOAD_END = WM_USER + 6101;
 // wParam browser id, lParam BrowserLoadingState*.
 constexpr unsigned WM_BROWSER_LOADING_STATE = WM_USER + 6102;
-// wParam 0, lParam CefString* with the URL to open in a new tab.
+// wParam 0 or kOpenInBackground, lParam CefString* with the URL to open in a new tab (after the
+// current one; the new tab is shown unless it opens in the background).
 constexpr unsigned WM_BROWSER_OPEN_NEW_TAB = WM_USER + 6106;
+constexpr WPARAM kOpenInBackground = 1;
 // wParam browser id, lParam CefString* with the new address.
 constexpr unsigned WM_BROWSER_ADDRESS_CHANGE = WM_USER + 6110;
 // wParam browser id, lParam CefString* with the new title.
 constexpr unsigned WM_BROWSER_TITLE_CHANGE = WM_USER + 6111;
 // wParam browser id, lParam 0.
 constexpr unsigned WM_BROWSER_CREATED = WM_USER + 6112;
-// wParam std::u16string* with the suggested file name, lParam std::u16string* with the URL.
+// wParam browser id, lParam DownloadRequest*.
 constexpr unsigned WM_BROWSER_DOWNLOAD = WM_USER + 6120;
+// wParam browser id, lParam CefString* with the address of a pop-up the page opened on its own
+// (without a click of the user's), which the engine did not open.
+constexpr unsigned WM_BROWSER_POPUP_BLOCKED = WM_USER + 6130;
+// wParam browser id, lParam FindResult*: how a find in the page came out.
+constexpr unsigned WM_BROWSER_FIND_RESULT = WM_USER + 6131;
+// wParam browser id, lParam the notches of Ctrl+wheel over its page (positive: zoom in).
+constexpr unsigned WM_BROWSER_ZOOM_WHEEL = WM_USER + 6132;
 
 // The receiver's side of a payload: takes ownership of what the poster allocated, so that
 // every path out of the handler frees it. Null for a message without payload.
@@ -43,11 +53,21 @@ void DropPayload(WPARAM, LPARAM lParam) {
     delete reinterpret_cast<T*>(lParam);
 }
 
-// Frees both strings of a WM_BROWSER_DOWNLOAD that was not delivered.
-inline void DropDownloadPayload(WPARAM wParam, LPARAM lParam) {
-    delete reinterpret_cast<std::u16string*>(wParam);
-    delete reinterpret_cast<std::u16string*>(lParam);
-}
+// A download a page started. The program fetches it again with its own client, with the
+// page's cookies and the page as referer, unless the engine saves it itself.
+struct DownloadRequest {
+    CefString url;
+    CefString suggestedName;  // may be empty
+    CefString referer;        // the address of the page that started it
+    CefString cookie;         // the engine's cookies for the URL, as a Cookie header's value
+    // Set when the engine saves the download itself; dropping it cancels the download.
+    std::shared_ptr<EngineDownload> engineSaved;
+};
+
+struct FindResult {
+    int count = 0;        // matches in the page
+    int activeMatch = 0;  // the current one, from 1; 0 when there is none
+};
 
 struct BrowserLoadingState {
     bool is_loading = false;

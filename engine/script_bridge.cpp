@@ -130,12 +130,23 @@ bool CefRegisterExtension(const std::u16string& name, const std::u16string& code
 QString ExtensionPageScript(const std::u16string& name, const std::u16string& code) {
     static const QRegularExpression nativeDeclaration(
         QStringLiteral(R"(native\s+function\s+([A-Za-z_$][\w$]*)\s*\(\s*\)\s*;)"));
+    static const QRegularExpression varDeclaration(QStringLiteral(R"(\bvar\s+([A-Za-z_$][\w$]*))"));
     QString script = QString::fromStdU16String(code);
     const QString extension = Quoted(QString::fromStdU16String(name));
     script.replace(nativeDeclaration, QStringLiteral("function \\1() { return %1(%2, \"\\1\", "
                                                      "arguments); }")
                                           .arg(QString::fromUtf16(kBridgeFunction), extension));
-    return script;
+    // The code runs in a function of its own and hands its variables to the page as plain
+    // properties of the window: a var of the page's global scope would make a page that
+    // declares the same name with let or const fail to run at all.
+    QString exports;
+    for (const QRegularExpressionMatch& match : varDeclaration.globalMatch(script)) {
+        const QString variable = match.captured(1);
+        exports += QStringLiteral("Object.defineProperty(window, %1, {value: %2, writable: true, "
+                                  "configurable: true});\n")
+                       .arg(Quoted(variable), variable);
+    }
+    return QStringLiteral("(function () {\n%1\n%2})();").arg(script, exports);
 }
 
 QString PageBridgeScript() {
@@ -148,8 +159,8 @@ QString PageBridgeScript() {
     return script;
 }
 
-ScriptBridge::ScriptBridge(ContextCreated onContextCreated)
-    : onContextCreated_(std::move(onContextCreated)) {}
+ScriptBridge::ScriptBridge(ContextCreated onContextCreated, UserActivated userActivated)
+    : onContextCreated_(std::move(onContextCreated)), userActivated_(std::move(userActivated)) {}
 
 QString ScriptBridge::Dispatch(const QString& origin, const QString& request) {
     const QJsonDocument document = QJsonDocument::fromJson(request.toUtf8());
@@ -163,7 +174,7 @@ QString ScriptBridge::Dispatch(const QString& origin, const QString& request) {
     if (op == u"call") {
         const Extension* extension =
             FindExtension(message.value(u"ext").toString().toStdU16String());
-        if (!extension) return kNoAnswer;
+        if (!extension || !userActivated_()) return kNoAnswer;
         CefV8ValueList arguments;
         for (const QJsonValue& argument : message.value(u"args").toArray()) {
             arguments.push_back(FromJson(argument));

@@ -37,11 +37,15 @@ QString PageBridgeScript();
 class ScriptBridge {
 public:
     using ContextCreated = std::function<void(CefV8Context&)>;
+    // True when the user has just acted in the page (and uses the gesture up).
+    using UserActivated = std::function<bool()>;
     // A page keeps the contexts of its documents; past this many the oldest one goes, so that
     // a page creating contexts without end cannot use up the browser's memory.
     static constexpr size_t kMaxContexts = 4096;
 
-    explicit ScriptBridge(ContextCreated onContextCreated);
+    // Extension functions (which may show the user something) run only on a gesture of the
+    // user's; values and accessors need none.
+    ScriptBridge(ContextCreated onContextCreated, UserActivated userActivated);
 
     // Answers one request (JSON) from a document of the given origin; the answer is JSON.
     QString Dispatch(const QString& origin, const QString& request);
@@ -51,6 +55,7 @@ private:
     CefV8Context* FindContext(const QString& origin, int id) const;
 
     ContextCreated onContextCreated_;
+    UserActivated userActivated_;
     int lastContextId_ = 0;
     // A document reaches only the contexts of its own origin.
     std::map<std::pair<QString, int>, std::unique_ptr<CefV8Context>> contexts_;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/ansi_text.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/detached_process.h"
 #include "platform/files.h"
@@ -87,13 +88,9 @@ CFileDescriptor LockInstallation(const std::string& installDir) {
     return directory;
 }
 
-// The journal replaces its predecessor in one step, flushed before it counts.
+// The journal replaces its predecessor in one step, flushed, its name too, before it counts.
 bool WriteJournal(const Places& places, const InstallJournal& journal) {
-    const std::string temp = places.journal() + ".tmp";
-    CFileDescriptor file(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!file.IsOpen() || !WriteFully(file.get(), FormatJournal(journal)) ||
-        fsync(file.get()) != 0 || !file.Close() ||
-        rename(temp.c_str(), places.journal().c_str()) != 0) {
+    if (!WriteFileAtomically(FromNativePath(places.journal()), FormatJournal(journal))) {
         return false;
     }
     CFileDescriptor work(open(places.work().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

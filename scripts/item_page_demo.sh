@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The browser on the stand-in service's sample item page, with the coupon and commission buttons:
 #   scripts/item_page_demo.sh                 opens the browser (on a virtual X server without a display)
-#   scripts/item_page_demo.sh --shots [dir]   takes two pictures under a virtual X server instead:
-#                                             item_page.png (both buttons) and item_page_failed.png
-#                                             (a conversion the service refuses), default build/screenshots
+#   scripts/item_page_demo.sh --shots [dir]   takes pictures under a virtual X server instead,
+#                                             default build/screenshots: item_page.png (both buttons),
+#                                             item_page_failed.png (a conversion the service refuses),
+#                                             item_page_2025.png (a page of today's layout, rendered
+#                                             after its load event) and item_page_card.png (a page
+#                                             without a price block: the buttons in a card)
 # The stand-in runs on a free port of 127.0.0.1, the browser with a data directory of its own, and
 # both in private mount and process namespaces where a hosts file of their own points
 # item.taobao.com at 127.0.0.1; everything started here ends with the browser.
@@ -30,38 +33,44 @@ export QTWEBENGINE_DISABLE_SANDBOX=1 XDG_CONFIG_HOME="$work/config"
 source scripts/stand_in_env.sh
 start_stand_in "$work/stand_in.log"
 control=http://127.0.0.1:$port/_control
-write_browser_config "$XDG_CONFIG_HOME" "http://item.taobao.com:$port/item.htm?id=520000000001"
-
 if [ -z "$shots" ]; then
+  write_browser_config "$XDG_CONFIG_HOME" "http://item.taobao.com:$port/item.htm?id=520000000001"
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     exec xvfb-run -a build/bin/PelloraExplorer
   fi
   exec build/bin/PelloraExplorer
 fi
 
-# One picture: the browser started afresh, the buttons in (the item lookup answered), then a
-# moment for the page to draw them.
+# One picture of the page $2: the browser started afresh, the buttons in (the item lookup
+# answered), then $3 seconds (default 3) for the page to render and draw them.
 picture() {
+  write_browser_config "$XDG_CONFIG_HOME" "$2"
   build/bin/PelloraExplorer >/dev/null 2>&1 &
   local browser=$!
   for _ in $(seq 200); do
     curl -s "$control/requests" | grep -q get-item-info && break
     sleep 0.1
   done
-  sleep 3
+  sleep "${3:-3}"
   import -window root "$shots/$1"
   kill "$browser"
   wait "$browser" || true
   echo "$shots/$1"
 }
+item=http://item.taobao.com:$port/item.htm?id=520000000001
 start_xvfb 1360x840 "$work/xvfb.log"
-curl -s -X POST "$control/reset" >/dev/null
-picture item_page.png
-curl -s -X POST "$control/reset" >/dev/null
+curl -s -d "" "$control/reset" >/dev/null
+picture item_page.png "$item"
+curl -s -d "" "$control/reset" >/dev/null
 curl -s -d "path=/v1/get-privilege&status=502" "$control/misbehave" >/dev/null
 curl -s --data-urlencode "path=/v2/get-privilege" \
   --data-urlencode 'body={"status":500,"msg":"商品不存在：item-not-exist"}' "$control/misbehave" >/dev/null
-picture item_page_failed.png
+picture item_page_failed.png "$item"
+curl -s -d "" "$control/reset" >/dev/null
+picture item_page_2025.png "$item&layout=2025&hash=$RANDOM"
+curl -s -d "" "$control/reset" >/dev/null
+# The page waits 15 s for a price block before the card.
+picture item_page_card.png "$item&layout=none&render_ms=0" 18
 INSIDE
 
 as_root=()

@@ -5,9 +5,12 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/codepage.h"
 #include "platform/diag.h"
 #include "platform/files.h"
 #include "platform/user_agent.h"
+#include "service/internal/curl_handle_pool.h"
+#include "service/logger.h"
 #include "service/request_trace.h"
 #include "service/text_utils.h"
 
@@ -15,14 +18,21 @@ namespace {
 
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kRequestTimeoutSeconds = 15;
+constexpr long kMaxRedirects = 5;
+// Header lines of all the answers of one request, redirects included.
+constexpr size_t kMaxHeaderBytes = 256 * 1024;
 
-struct CurlCleanup {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
+std::mutex g_trustLock;
+std::string g_caFile;
+
+std::string TrustedCertificates() {
+    std::lock_guard<std::mutex> lock(g_trustLock);
+    return g_caFile;
+}
+
 struct SlistCleanup {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
 using CurlHeaderList = std::unique_ptr<curl_slist, SlistCleanup>;
 
 // The session thread and the UI thread can both make the first request of the process.
@@ -70,15 +80,35 @@ void SetConnectionOptions(CURL* handle) {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
 }
 
-void SetNoVerification(CURL* handle) {
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+// Certificates and host names are checked (libcurl's defaults, said here so that nobody
+// turns them off unawares); only web addresses, also after a redirect.
+void SetTrustOptions(CURL* handle, const std::string& caFile) {
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
 }
+
+bool IsTrustFailure(CURLcode result) {
+    return result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_CACERT_BADFILE ||
+           result == CURLE_SSL_PINNEDPUBKEYNOTMATCH || result == CURLE_SSL_INVALIDCERTSTATUS;
+}
+
+// A text that stops growing at its limit: a server that sends without end fails its request
+// instead of using up the browser's memory.
+struct BoundedText {
+    std::string* text;
+    size_t limit;
+};
 
 // libcurl must not see an exception; a failed append makes it abort the transfer.
 size_t AppendToString(char* data, size_t size, size_t count, void* target) noexcept {
+    auto* bounded = static_cast<BoundedText*>(target);
     try {
-        static_cast<std::string*>(target)->append(data, size * count);
+        if (bounded->text->size() + size * count > bounded->limit) return 0;
+        bounded->text->append(data, size * count);
         return size * count;
     } catch (...) {
         return 0;
@@ -161,6 +191,11 @@ std::string CollectCookies(const std::string& headers) {
     return cookies;
 }
 
+// Its own line in the program log: somebody may be between the browser and the server.
+void LogUntrusted(const std::u16string& url, const std::string& error) {
+    LogLine(u"证书校验失败，已拒绝连接：" + url + u"（" + AnsiToWide(error) + u"）");
+}
+
 long ResponseCode(CURL* handle) {
     long code = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
@@ -170,6 +205,12 @@ long ResponseCode(CURL* handle) {
 }  // namespace
 
 void HttpResponse::Clear() { *this = HttpResponse(); }
+
+void SetTrustedCertificates(std::u16string_view caFile) {
+    std::string path = ToNativePath(caFile);
+    std::lock_guard<std::mutex> lock(g_trustLock);
+    g_caFile = std::move(path);
+}
 
 CHttpClient::CHttpClient() : logDirectory_(TraceDirectory()) { CreateDirectory(logDirectory_); }
 
@@ -192,37 +233,44 @@ bool CHttpClient::Post(std::u16string_view url, std::u16string_view body,
     CurlHeaderList headers =
         BuildHeaders(WideToAnsi(referer), WideToAnsi(cookie), WideToAnsi(extraHeader));
     InitCurlOnce();
-    CurlHandle handle(curl_easy_init());
-    if (!handle) return true;
-
     // An empty body is sent as an empty form rather than read from standard input.
     std::string utf8Body = AnsiToUtf8(WideToAnsi(body));
-    CURL* h = handle.get();
-    SetCommonOptions(h, ansiUrl, headers.get());
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, utf8Body.c_str());
-    SetConnectionOptions(h);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
-    SetNoVerification(h);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, AppendToString);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToString);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.raw_body);
+    bool ok = false;
+    {
+        // The affiliate requests go to the same few hosts again and again: a kept handle
+        // reuses the connection the last request left open.
+        CurlHandlePool::Lease handle = CurlHandlePool::Shared().Acquire();
+        if (!handle) return true;
+        CURL* h = handle.get();
+        SetCommonOptions(h, ansiUrl, headers.get());
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, utf8Body.c_str());
+        SetConnectionOptions(h);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
+        SetTrustOptions(h, TrustedCertificates());
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        BoundedText headerText{&response.headers, kMaxHeaderBytes};
+        BoundedText bodyText{&response.raw_body, kMaxAnswerBytes};
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, AppendToString);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &headerText);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToString);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &bodyText);
 
-    CURLcode result = curl_easy_perform(h);
-    bool ok = result == CURLE_OK;
-    if (ok) {
-        response.status = static_cast<int32_t>(ResponseCode(h));
-        char* effective = nullptr;
-        curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
-        if (effective && ansiUrl != effective) response.effective_url = effective;
-        response.cookies = CollectCookies(response.headers);
-    } else {
-        response.error = curl_easy_strerror(result);
-        Trace(u"本次Http请求失败：" + AnsiToWide(response.error));
+        CURLcode result = curl_easy_perform(h);
+        ok = result == CURLE_OK;
+        if (ok) {
+            response.status = static_cast<int32_t>(ResponseCode(h));
+            char* effective = nullptr;
+            curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
+            if (effective && ansiUrl != effective) response.effective_url = effective;
+            response.cookies = CollectCookies(response.headers);
+        } else {
+            response.error = curl_easy_strerror(result);
+            response.untrusted = IsTrustFailure(result);
+            Trace(u"本次Http请求失败：" + AnsiToWide(response.error));
+            if (response.untrusted) LogUntrusted(fullUrl, response.error);
+        }
     }
-    handle.reset();
     OutputDebugString(u"本次Http请求完成");
     Trace(u"本次Http请求完成");
     if (!response.raw_body.empty()) response.body = Utf8ToAnsi(response.raw_body);
@@ -254,7 +302,7 @@ bool CHttpClient::QueryLocation(std::u16string_view url, std::u16string_view ref
         SetCommonOptions(h, ansiUrl, headers.get());
         SetConnectionOptions(h);
         curl_easy_setopt(h, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
-        SetNoVerification(h);
+        SetTrustOptions(h, TrustedCertificates());
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
 
@@ -266,6 +314,7 @@ bool CHttpClient::QueryLocation(std::u16string_view url, std::u16string_view ref
         } else {
             ok = false;
             Trace(u"本次QueryLocation请求失败：" + AnsiToWide(curl_easy_strerror(result)));
+            if (IsTrustFailure(result)) LogUntrusted(fullUrl, curl_easy_strerror(result));
         }
         OutputDebugString(u"本次QueryLocation请求完成");
         Trace(u"本次QueryLocation请求完成");
@@ -293,7 +342,7 @@ bool CHttpClient::Download(std::u16string_view url, std::u16string_view filePath
     SetCommonOptions(h, ansiUrl, headers.get());
     SetConnectionOptions(h);
     if (timeoutSeconds > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
-    SetNoVerification(h);
+    SetTrustOptions(h, TrustedCertificates());
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteToFile);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
@@ -309,6 +358,7 @@ bool CHttpClient::Download(std::u16string_view url, std::u16string_view filePath
     bool flushed = sink.Flush();
     bool ok = result == CURLE_OK && ResponseCode(h) < 400 && sink.received() > 0 && flushed;
     if (!ok) Trace(u"本次Download请求失败：" + AnsiToWide(curl_easy_strerror(result)));
+    if (IsTrustFailure(result)) LogUntrusted(fullUrl, curl_easy_strerror(result));
     OutputDebugString(u"本次Download请求完成");
     Trace(u"本次Download请求完成");
     return ok;

@@ -1,8 +1,9 @@
 #pragma once
 // The browser's own HTTP(S) client for everything that does not pass through the web
-// engine. Every operation runs one libcurl transfer to its end on the calling thread, on
-// a handle and a connection of its own. One object must not be used by two threads at
-// once; different objects may run side by side.
+// engine. Every operation runs one libcurl transfer to its end on the calling thread. One
+// object must not be used by two threads at once; different objects may run side by side.
+// Servers over https must show a certificate the trusted authorities signed for their name;
+// redirects go to http and https only, a few at most; an answer held in memory is bounded.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,9 +17,15 @@ struct HttpResponse {
     std::string headers;        // every header line of every response, each with its CR LF
     std::string cookies;        // the first pair of every "Set-Cookie:" line, each + ";"
     int32_t status = 0;         // HTTP status of the last response; 0 when there was none
+    // The transfer failed because the server's certificate or name did not check out.
+    bool untrusted = false;
 
     void Clear();
 };
+
+// The authorities trusted for https, as a PEM file, instead of the system's; empty: the
+// system's. Start-up sets it from the configuration; any thread may read it.
+void SetTrustedCertificates(std::u16string_view caFile);
 
 class CHttpClient {
 public:
@@ -27,10 +34,13 @@ public:
     using ProgressFunction = int (*)(void* data, double downloadTotal, double downloadNow,
                                      double uploadTotal, double uploadNow);
 
+    static constexpr size_t kMaxAnswerBytes = 8 * 1024 * 1024;
+
     CHttpClient();
 
     // Form POST (UTF-8 body) that captures the answer. False only for an empty URL or a
-    // failed transfer; an HTTP error status is a success the caller judges by `status`.
+    // failed transfer (an answer beyond kMaxAnswerBytes is one); an HTTP error status is a
+    // success the caller judges by `status`.
     bool Post(std::u16string_view url, std::u16string_view body, std::u16string_view referer,
               std::u16string_view cookie, std::u16string_view extraHeader, HttpResponse& response);
     // The affiliate requests' form: no referer, cookie or extra header; never throws.

@@ -88,16 +88,19 @@ int64_t ReadInt64(const rapidjson::Value& object, const char* name) {
     return 0;
 }
 
-float ReadFloat(const rapidjson::Value& object, const char* name) {
+std::optional<float> ReadNumber(const rapidjson::Value& object, const char* name) {
     const rapidjson::Value* value = Member(object, name);
-    if (!value) return 0;
+    if (!value) return std::nullopt;
     if (value->IsString()) {
-        return LeadingFloat(std::string_view(value->GetString(), value->GetStringLength()))
-            .value_or(0.0f);
+        return LeadingFloat(std::string_view(value->GetString(), value->GetStringLength()));
     }
-    if (value->IsDouble()) return Narrow(value->GetDouble()).value_or(0.0f);
+    if (value->IsDouble()) return Narrow(value->GetDouble());
     if (value->IsInt()) return static_cast<float>(value->GetInt());
-    return 0;
+    return std::nullopt;
+}
+
+float ReadFloat(const rapidjson::Value& object, const char* name) {
+    return ReadNumber(object, name).value_or(0.0f);
 }
 
 std::optional<float> LeadingFloat(std::string_view text) {

@@ -32,6 +32,9 @@ int64_t ReadInt64(const rapidjson::Value& object, const char* name);
 // A 32-bit integer; a number with a fraction; the leading number of a string. Values
 // beyond single precision give 0.
 float ReadFloat(const rapidjson::Value& object, const char* name);
+// The same number, or nothing when the member is missing, of another type, or a number beyond
+// single precision or not finite.
+std::optional<float> ReadNumber(const rapidjson::Value& object, const char* name);
 
 // The leading decimal number of a text (optional blanks and sign first) in single precision,
 // read the same whatever the locale's decimal point. A text without digits, and a number too

@@ -7,6 +7,7 @@
 #include "platform/diag.h"
 #include "platform/regex_text.h"
 #include "service/account_state.h"
+#include "service/failure_cause.h"
 #include "service/internal/api_request.h"
 #include "service/json_reader.h"
 #include "service/session_query.h"
@@ -18,12 +19,10 @@ namespace {
 // hostile text of many thousands would exhaust the stack; such a text is not searched.
 constexpr std::size_t kMaxCouponInfoLength = 1000;
 
+constexpr int32_t kTooManyRequests = 429;
+
 bool CarriesStatus(const HttpResponse& response) {
     return response.status == 200 && response.body.find("status") != std::string::npos;
-}
-
-bool Contains(std::u16string_view text, std::u16string_view code) {
-    return text.find(code) != std::u16string_view::npos;
 }
 
 // Leading digits as the C library reads them, held at the 32-bit limit.
@@ -34,8 +33,9 @@ int32_t DigitsValue(const std::string& digits) {
     return value;
 }
 
-void FillResult(const rapidjson::Value& data, PrivilegeResult& result, float& maxCommissionRate) {
-    maxCommissionRate = ReadFloat(data, "max_commission_rate");
+void FillResult(const rapidjson::Value& data, float rate, PrivilegeResult& result,
+                float& maxCommissionRate) {
+    maxCommissionRate = rate;
     result.coupon_click_url = ReadText(data, "coupon_click_url");
     result.mm_coupon_click_url = ReadText(data, "mm_coupon_click_url");
     ParseCouponAmount(ReadText(data, "coupon_info"), result.coupon_amount);
@@ -65,20 +65,6 @@ void ChooseLink(PrivilegeResult& result) {
     }
 }
 
-ApiStatus RefusalStatus(std::u16string_view serviceText) {
-    std::u16string detail = u"转链错误详情：" + std::u16string(serviceText);
-    if (Contains(serviceText, u"invalid-sessionkey") ||
-        Contains(serviceText, u"session-is-blank")) {
-        return {5, u"转链失败，授权无效，请管理员重新授权", detail};
-    }
-    std::u16string message;
-    if (Contains(serviceText, u"pid-not-correct")) {
-        message = u"转链失败，推广位PID和授权不一致，请管理员检查PID";
-    }
-    if (Contains(serviceText, u"item-not-exist")) message = u"该商品没有参加活动";
-    return {1, message, detail};
-}
-
 ApiStatus GetPrivilege(int64_t itemId, std::u16string_view pid, PrivilegeResult& result,
                        float& maxCommissionRate) {
     maxCommissionRate = 0;
@@ -93,6 +79,7 @@ ApiStatus GetPrivilege(int64_t itemId, std::u16string_view pid, PrivilegeResult&
         return {2, u"转链失败，无法连接API服务器", {}};
     }
     DiagPrint("%s\n", response.body.c_str());
+    if (response.status == kTooManyRequests) return TooManyRequestsStatus();
     return ReadPrivilegeAnswer(response.raw_body, result, maxCommissionRate);
 }
 
@@ -104,7 +91,11 @@ ApiStatus ReadPrivilegeAnswer(const std::string& body, PrivilegeResult& result,
 
     auto data = answer.FindMember("data");
     if (*status == 200 && data != answer.MemberEnd() && data->value.IsObject()) {
-        FillResult(data->value, result, maxCommissionRate);
+        // A success without a rate, or with one that is no finite number, would show a
+        // commission of 0 or "nan": such an answer says nothing the user can rely on.
+        std::optional<float> rate = ReadNumber(data->value, "max_commission_rate");
+        if (!rate) return {3, u"转链失败，解析数据错误", {}};
+        FillResult(data->value, *rate, result, maxCommissionRate);
         return {0, u"转链成功", {}};
     }
     return RefusalStatus(AnswerMessage(answer));

@@ -38,6 +38,3 @@ void ParseCouponAmount(std::u16string_view couponInfo, int32_t& amount);
 
 // The mm link when it exists and its coupon is strictly larger, else the plain one.
 void ChooseLink(PrivilegeResult& result);
-
-// The status of a refusal, from the service's error text.
-ApiStatus RefusalStatus(std::u16string_view serviceText);

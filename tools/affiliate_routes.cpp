@@ -3,7 +3,6 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <charconv>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,7 +21,6 @@ using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
 constexpr char kAppKey[] = "pkpmzes";
 constexpr char kJson[] = "application/json; charset=utf-8";
-constexpr char kHtml[] = "text/html; charset=utf-8";
 
 // The session keys the service has handed out: one generation at a time.
 class SessionKeys {
@@ -80,13 +78,6 @@ bool SignMatches(const Form& form, const std::string& signText) {
     return Field(form, "sign") == WideToMultiByte(CodePage::Utf8, expected);
 }
 
-std::optional<int64_t> ToId(const std::string& text) {
-    int64_t id = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return id;
-}
-
 std::string Refusal(int status, const std::string& msg) {
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
@@ -129,7 +120,7 @@ void QuerySession(SessionKeys& keys, const httplib::Request& req, httplib::Respo
     Form form = ParseForm(req.body);
     std::string userId = Field(form, "user_id");
     if (!Authentic(form, "velo:" + userId, res)) return;
-    std::optional<int64_t> id = ToId(userId);
+    std::optional<int64_t> id = ParseItemId(userId);
     if (!id || *id <= 0) return Answer(res, Refusal(404, "用户不存在：user-not-exist"));
 
     rapidjson::StringBuffer buffer;
@@ -155,7 +146,7 @@ void GetItemInfo(const httplib::Request& req, httplib::Response& res) {
     Form form = ParseForm(req.body);
     std::string itemId = Field(form, "item_id");
     if (!Authentic(form, "velo:" + itemId, res)) return;
-    std::optional<int64_t> id = ToId(itemId);
+    std::optional<int64_t> id = ParseItemId(itemId);
     const SampleItem* item = id ? FindSampleItem(*id) : nullptr;
     if (!item) return Answer(res, Refusal(404, "商品不存在：item-not-exist"));
 
@@ -196,7 +187,7 @@ void GetPrivilege(SessionKeys& keys, const httplib::Request& req, httplib::Respo
         return Answer(res, Refusal(500, "授权已失效：invalid-sessionkey"));
     if (!std::regex_match(pid, kPid))
         return Answer(res, Refusal(500, "推广位无效：pid-not-correct"));
-    std::optional<int64_t> id = ToId(itemId);
+    std::optional<int64_t> id = ParseItemId(itemId);
     const SampleItem* item = id ? FindSampleItem(*id) : nullptr;
     if (!item) return Answer(res, Refusal(500, "商品不存在：item-not-exist"));
 
@@ -224,50 +215,6 @@ void GetPrivilege(SessionKeys& keys, const httplib::Request& req, httplib::Respo
     Answer(res, buffer.GetString());
 }
 
-std::string Page(const std::string& title, const std::string& content) {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
-           "</title></head>\n<body>\n" + content + "</body></html>\n";
-}
-
-void HomePage(const httplib::Request&, httplib::Response& res) {
-    std::string list;
-    for (const SampleItem& item : SampleItems()) {
-        list += "<li><a href=\"/item.htm?id=" + std::to_string(item.id) + "\">" + item.title +
-                "</a> ¥" + item.price + "</li>\n";
-    }
-    res.set_content(Page("样例商品", "<h1>样例商品</h1>\n<ul>\n" + list + "</ul>\n"), kHtml);
-}
-
-// The price block is what the browser puts its buttons after: a "ul.tb-meta" list on a Taobao
-// page, a "tm-fcs-panel" block on a Tmall page.
-std::string PriceBlock(const SampleItem& item) {
-    if (item.userType == 1) {
-        return "<div class=\"tm-fcs-panel\">\n<dl class=\"tm-price-panel\"><dt>价格</dt>"
-               "<dd><em>¥</em><span class=\"tm-price\">" +
-               item.price + "</span></dd></dl>\n<dl><dt>运费</dt><dd>包邮</dd></dl>\n</div>\n";
-    }
-    return "<ul class=\"tb-meta\">\n<li class=\"tb-detail-price\"><span>价格</span> <em>¥</em>"
-           "<strong class=\"tb-rmb-num\">" +
-           item.price + "</strong></li>\n<li><span>运费</span> 包邮</li>\n</ul>\n";
-}
-
-void ItemPage(const httplib::Request& req, httplib::Response& res) {
-    std::optional<int64_t> id = ToId(req.get_param_value("id"));
-    const SampleItem* item = id ? FindSampleItem(*id) : nullptr;
-    if (!item) {
-        res.status = 404;
-        res.set_content(
-            Page("宝贝不存在", "<p>很抱歉，您查看的宝贝不存在，可能已下架或者被转移。</p>\n"),
-            kHtml);
-        return;
-    }
-    std::string content = "<div class=\"tb-item-info\">\n<h3 class=\"tb-main-title\">" +
-                          item->title + "</h3>\n" + PriceBlock(*item) +
-                          "<div class=\"tb-action\"><a href=\"#\">立刻购买</a></div>\n</div>\n";
-    res.set_content(Page(item->title + (item->userType == 1 ? "-天猫" : "-淘宝网"), content),
-                    kHtml);
-}
-
 void InnerImageRoute(const httplib::Request& req, httplib::Response& res) {
     std::string_view image = InnerImage(req.matches[1].str());
     if (image.empty()) {
@@ -275,13 +222,6 @@ void InnerImageRoute(const httplib::Request& req, httplib::Response& res) {
         return;
     }
     res.set_content(std::string(image), "image/png");
-}
-
-void CouponPage(const httplib::Request& req, httplib::Response& res) {
-    std::string content = "<p>商品 " +
-                          std::to_string(ToId(req.get_param_value("item")).value_or(0)) +
-                          " 的优惠券已领取。</p>\n";
-    res.set_content(Page("领券成功", content), kHtml);
 }
 
 }  // namespace
@@ -296,9 +236,6 @@ void RegisterAffiliateRoutes(RouteTable& routes) {
                 [keys](const httplib::Request& req, httplib::Response& res) {
                     GetPrivilege(*keys, req, res);
                 });
-    routes.Get("/", HomePage);
-    routes.Get("/item.htm", ItemPage);
-    routes.Get("/coupon", CouponPage);
     routes.Get(R"(/inner/([\w.]+))", InnerImageRoute);
     routes.Post("/_control/expire-session",
                 [keys](const httplib::Request&, httplib::Response& res) {

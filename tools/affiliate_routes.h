@@ -5,8 +5,7 @@
 //   POST <base>/get-privilege   appkey, token, sign = md5("velo:<itemid>&<session_key>&<pid>"),
 //                               itemid, session_key, pid
 // Any path prefix serves as an API base, so /v1 and /v2 can play primary and fallback.
-// Pages: GET / (sample items), GET /item.htm?id=<item> (a Taobao-like item page with a
-// "ul.tb-meta" block), GET /coupon (where the converted links lead).
+// Also the service's image host: GET /inner/<name>.png, the item-page button images.
 // Control: POST /_control/expire-session makes the current session key invalid until the
 // session is queried again.
 #include "tools/route_table.h"

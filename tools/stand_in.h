@@ -8,7 +8,9 @@
 
 class StandIn {
 public:
-    StandIn();
+    // Without `keepConnections` every answer closes its connection, as a server without
+    // keep-alive does.
+    explicit StandIn(bool keepConnections = true);
     // Binds 127.0.0.1 on the port (0 picks a free one); the port, or -1 when it is taken.
     int Bind(int port);
     // Serves on the bound port until Stop; false when it could not.

@@ -7,6 +7,8 @@ struct BrowserSettings {
     std::u16string version;    // the program version, "1.00"
     std::u16string home;       // first tab, "主页" button
     std::u16string imageBase;  // scheme and host of the item-page button images
+    // How long an item page may take to show its price block before its buttons go into a card.
+    int itemPageAnchorWaitMs = 15000;
     std::u16string dataDir;    // ends in "/"
     std::u16string tempDir;    // ends in "/"
     // The updater started once a few seconds after the first tab; an empty path starts nothing.

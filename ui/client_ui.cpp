@@ -1,5 +1,7 @@
 #include "ui/client_ui.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "dui/builder/dialog_builder.h"
@@ -10,13 +12,11 @@
 #include "engine/cef_webkit_ui.h"
 #include "platform/clock.h"
 #include "platform/diag.h"
-#include "service/account_state.h"
+#include "service/logger.h"
 #include "service/text_utils.h"
 #include "ui/address_input.h"
 #include "ui/download_wnd.h"
-#include "ui/internal/item_lookup_thread.h"
 #include "ui/item_hosts.h"
-#include "ui/item_page_messages.h"
 #include "ui/tab_ui.h"
 #include "ui/tab_width.h"
 #include "ui/ui_messages.h"
@@ -25,14 +25,30 @@ namespace {
 
 constexpr UINT_PTR kHomeTimer = 101;
 constexpr UINT kHomeDelayMs = 200;
+constexpr UINT_PTR kSessionTimer = 103;
+constexpr UINT kSessionDelayMs = 1000;
 constexpr size_t kReservedTabs = 1000;
+// A page that keeps opening pop-ups keeps only its latest ones waiting.
+constexpr size_t kMaxBlockedPopups = 20;
 
 std::string Ansi(const std::u16string& text) { return WideToAnsi(text); }
+
+unsigned ModifiersDown() {
+    unsigned modifiers = kNoModifier;
+    if (GetKeyState(VK_CONTROL) & 0x8000) modifiers |= kCtrl;
+    if (GetKeyState(VK_SHIFT) & 0x8000) modifiers |= kShift;
+    if (GetKeyState(VK_MENU) & 0x8000) modifiers |= kAlt;
+    return modifiers;
+}
+
+std::u16string SessionPath(const std::u16string& dataDir) {
+    return dataDir.empty() ? std::u16string() : dataDir + u"session.json";
+}
 
 }  // namespace
 
 CClientUI::CClientUI(CPaintManagerUI& pm, const BrowserSettings& settings)
-    : m_pm(pm), m_settings(settings) {
+    : m_pm(pm), m_settings(settings), m_memory(SessionPath(settings.dataDir)) {
     m_tabs.reserve(kReservedTabs);
     CDialogBuilder builder;
     if (CControlUI* content = builder.Create(u"client_ui.xml", u"", this, &m_pm)) Add(content);
@@ -50,15 +66,24 @@ void CClientUI::SetPos(RECT rc, bool bNeedInvalidate) {
 void CClientUI::BindControls() {
     m_pBtnGoBack = m_pm.FindControl(u"btn_navbar_goback");
     m_pBtnGoForward = m_pm.FindControl(u"btn_navbar_goforward");
+    m_pBtnPopups = m_pm.FindControl(u"btn_navbar_popups");
+    m_pBtnZoom = m_pm.FindControl(u"btn_navbar_zoom");
+    m_pBtnRestore = m_pm.FindControl(u"btn_navbar_restore");
+    m_findBar = std::make_unique<CFindBar>(m_pm);
+    if (!m_settings.dataDir.empty()) m_zoom = std::make_unique<CZoomStore>(m_settings.dataDir + u"zoom.txt");
     m_pEditUrl = static_cast<CEditUI*>(m_pm.FindControl(u"edit_navbar_url_addr"));
     m_pEditSearch = static_cast<CEditUI*>(m_pm.FindControl(u"edit_navbar_search"));
     m_pContainerTop = static_cast<CContainerUI*>(m_pm.FindControl(u"container_top"));
     m_pContainerNav = static_cast<CContainerUI*>(m_pm.FindControl(u"container_nav"));
     m_pContainerTabs = static_cast<CContainerUI*>(m_pm.FindControl(u"container_tabs"));
     m_pContainerWeb = static_cast<CContainerUI*>(m_pm.FindControl(u"container_web"));
-    IItemPageView& itemPageView = *this;
-    m_itemPages = std::make_unique<CItemPageRequests>(
-        itemPageView, LookUpOnThreads(m_pm.GetPaintWindow()), m_settings.imageBase);
+    m_itemPages = std::make_unique<CItemPageController>(
+        m_pm.GetPaintWindow(),
+        ItemPagePlacement{m_settings.imageBase, m_settings.itemPageAnchorWaitMs},
+        [this](int browserId) -> CCefWebkitUI* {
+            TabInfo* tab = TabByBrowserId(browserId);
+            return tab ? tab->webkit : nullptr;
+        });
     SetTimer(m_pm.GetPaintWindow(), kHomeTimer, kHomeDelayMs);
 }
 
@@ -67,13 +92,15 @@ std::u16string CClientUI::NewKey(const std::u16string& url) const {
                       static_cast<int>(url.size()), TabCount());
 }
 
-void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUrl) {
+void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUrl,
+                       const std::string& history) {
     if (!m_pContainerTabs || !m_pContainerWeb) return;
     const std::u16string url = requestedUrl.empty() ? m_blankUrl : requestedUrl;
     TabInfo info;
     info.key = NewKey(url);
     info.url = url;
     info.pageTitle = url;
+    info.pendingHistory = history;
     DiagPrint("%s%s  url:%s\n", Ansi(u"新页面 key：").c_str(), Ansi(info.key).c_str(),
               Ansi(url).c_str());
 
@@ -82,8 +109,9 @@ void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUr
     if (m_pContainerNav) view.top += m_pContainerNav->GetHeight();
 
     info.tab = new CTabUI;
-    info.webkit =
-        new CCefWebkitUI(m_pm.GetPaintWindow(), url, view.left, view.top, view.right, view.bottom);
+    // A tab that reopens its history loads nothing until its browser has that history.
+    info.webkit = new CCefWebkitUI(m_pm.GetPaintWindow(), history.empty() ? url : u"", view.left,
+                                   view.top, view.right, view.bottom);
     const bool insert = index >= 0 && index < TabCount();
     if (insert) {
         m_pContainerTabs->AddAt(info.tab, index);
@@ -97,7 +125,12 @@ void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUr
     if (COptionUI* option = info.tab->GetOption()) option->SetGroup(u"web_tabs");
     info.tab->SetCaption(url);
     info.webkit->SetUserData(info.key);
-    info.webkit->SetFocus();
+    if (select) {
+        info.webkit->SetFocus();
+    } else {
+        // Behind the current page until it is selected.
+        info.webkit->SetVisible(false);
+    }
 
     const std::u16string key = info.key;
     if (insert) {
@@ -106,12 +139,15 @@ void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUr
         m_tabs.push_back(std::move(info));
     }
     ApplyTabWidth();
+    SessionChanged();
     if (select) SelectTab(key);
 }
 
 void CClientUI::SelectTab(const std::u16string& key) {
     if (key.empty() || key == m_currentKey) return;
     m_currentKey = key;
+    m_openedBehind = 0;
+    if (m_findBar) m_findBar->Close();
     ApplyTabWidth();
     for (TabInfo& tab : m_tabs) {
         tab.selected = false;
@@ -128,8 +164,11 @@ void CClientUI::SelectTab(const std::u16string& key) {
     PostUpdateTitle();
     if (m_pEditUrl) m_pEditUrl->SetText(tab.url);
     SyncNavigationButtons(tab);
+    SyncPopupSign(tab);
+    SyncZoomSign();
     tab.webkit->SetVisible(true);
     tab.webkit->SetFocus();
+    SessionChanged();
 }
 
 bool CClientUI::CloseTab(const std::u16string& key) {
@@ -138,7 +177,8 @@ bool CClientUI::CloseTab(const std::u16string& key) {
     TabInfo& tab = m_tabs[index];
     DiagPrint("%s%s id:%d url:%s\n", Ansi(u"关闭页面 key：").c_str(), Ansi(key).c_str(),
               tab.webkit->GetBrowserId(), Ansi(tab.url).c_str());
-    if (m_itemPages) m_itemPages->Drop(tab.webkit->GetBrowserId());
+    if (m_itemPages) m_itemPages->Forget(tab.webkit->GetBrowserId());
+    m_memory.RememberClosed(SavedTab{tab.url, tab.pageTitle, tab.webkit->SaveHistory()}, index);
     tab.webkit->SetVisible(false);
     tab.webkit->CloseBrowser();
     m_pContainerTabs->Remove(tab.tab);
@@ -154,13 +194,16 @@ bool CClientUI::CloseTab(const std::u16string& key) {
     } else {
         ApplyTabWidth();
     }
+    SessionChanged();
     return true;
 }
 
 void CClientUI::CloseAll() {
+    // What is open now is what the next start offers to reopen.
+    m_memory.SaveClosed(Snapshot());
     // The views must still exist while their browsers are asked to close.
     for (TabInfo& tab : m_tabs) {
-        if (m_itemPages) m_itemPages->Drop(tab.webkit->GetBrowserId());
+        if (m_itemPages) m_itemPages->Forget(tab.webkit->GetBrowserId());
         tab.webkit->CloseBrowser();
     }
     if (m_pContainerTabs) m_pContainerTabs->RemoveAll();
@@ -202,45 +245,135 @@ void CClientUI::ApplyTabWidth() {
 }
 
 void CClientUI::Notify(TNotifyUI& msg) {
+    if (m_findBar && m_findBar->Notify(msg)) return;
     const std::u16string& name = msg.pSender ? msg.pSender->GetName() : std::u16string();
     if (msg.sType == DUI_MSGTYPE_CLICK) {
-        TabInfo* current = CurrentTab();
-        if (name == u"btn_navbar_goback") {
-            if (current) {
-                if (current->canGoBack) current->webkit->GoBack();
-                current->webkit->SetFocus();
-            }
-        } else if (name == u"btn_navbar_goforward") {
-            if (current) {
-                if (current->canGoForward) current->webkit->GoForward();
-                current->webkit->SetFocus();
-            }
-        } else if (name == u"btn_navbar_referer") {
-            if (current) {
-                current->webkit->Reload();
-                current->webkit->SetFocus();
-            }
-        } else if (name == u"btn_navbar_gohome") {
-            NewTab(-1, true, m_settings.home);
-        } else if (name == u"btn_navbar_search") {
-            SearchTypedText();
-        } else if (name == u"btn_navbar_coupon") {
-            if (current && IsItemPageUrl(current->url)) AugmentItemPage(*current);
-        } else if (name == u"btn_navbar_download") {
-            ShowDownloadWindow();
-        } else if (name == u"btn_new_tab") {
-            NewTab(-1, true, m_blankUrl);
-            if (m_pEditUrl) {
-                m_pEditUrl->SetFocus();
-                // What the user types next replaces "about:blank" instead of following it.
-                m_pEditUrl->SetSelAll();
-            }
+        if (const std::optional<CommandCall> call = CommandForButton(name)) {
+            RunCommand(*call);
         } else if (name == u"tab_sub_btn_close") {
             CloseTab(msg.pSender->GetUserData());
         }
     } else if (msg.sType == DUI_MSGTYPE_SELECTCHANGED && name == u"tab_sub_option") {
         SelectTab(msg.pSender->GetUserData());
+    } else if (msg.sType == DUI_MSGTYPE_MIDDLECLICK &&
+               (name == u"tab_sub_option" || name == u"tab_sub_btn_close")) {
+        CloseTab(msg.pSender->GetUserData());
     }
+}
+
+bool CClientUI::RunCommand(const CommandCall& call) {
+    TabInfo* current = CurrentTab();
+    switch (call.command) {
+        case BrowserCommand::NewTab:
+            NewTab(-1, true, m_blankUrl);
+            // What the user types next replaces "about:blank" instead of following it.
+            FocusAddressBox();
+            return true;
+        case BrowserCommand::CloseTab:
+            return current && CloseTab(current->key);
+        case BrowserCommand::ReopenClosedTab:
+            ReopenClosedTab();
+            return true;
+        case BrowserCommand::NextTab:
+            SelectNeighbour(1);
+            return true;
+        case BrowserCommand::PreviousTab:
+            SelectNeighbour(-1);
+            return true;
+        case BrowserCommand::SelectTab:
+            if (call.argument < TabCount()) SelectTab(m_tabs[call.argument].key);
+            return true;
+        case BrowserCommand::LastTab:
+            if (!m_tabs.empty()) SelectTab(m_tabs.back().key);
+            return true;
+        case BrowserCommand::FocusAddress:
+            FocusAddressBox();
+            return true;
+        case BrowserCommand::Reload:
+            if (current) {
+                current->webkit->Reload();
+                current->webkit->SetFocus();
+            }
+            return true;
+        case BrowserCommand::ReloadIgnoringCache:
+            if (current) current->webkit->ReloadIgnoreCache();
+            return true;
+        case BrowserCommand::Back:
+            if (current) {
+                if (current->canGoBack) current->webkit->GoBack();
+                current->webkit->SetFocus();
+            }
+            return true;
+        case BrowserCommand::Forward:
+            if (current) {
+                if (current->canGoForward) current->webkit->GoForward();
+                current->webkit->SetFocus();
+            }
+            return true;
+        case BrowserCommand::StopLoading:
+            // Esc closes the find bar first; otherwise it is the page's own unless it loads.
+            if (m_findBar && m_findBar->IsOpen()) {
+                m_findBar->Close();
+                return true;
+            }
+            if (!current || !current->loading) return false;
+            current->webkit->StopLoad();
+            return true;
+        case BrowserCommand::Find:
+            if (current && m_findBar) m_findBar->Open(current->webkit);
+            return true;
+        case BrowserCommand::ZoomIn:
+            StepZoom(1);
+            return true;
+        case BrowserCommand::ZoomOut:
+            StepZoom(-1);
+            return true;
+        case BrowserCommand::ZoomReset:
+            if (current) {
+                current->webkit->SetZoomFactor(1.0);
+                if (m_zoom) m_zoom->Set(WebHostOf(current->url), 100);
+            }
+            for (TabInfo& tab : m_tabs) ApplyZoom(tab);
+            SyncZoomSign();
+            return true;
+        case BrowserCommand::FullScreen:
+            PostMessage(m_pm.GetPaintWindow(), WM_TOGGLE_FULL_SCREEN, 0, 0);
+            return true;
+        case BrowserCommand::DevTools:
+            if (current) current->webkit->ShowDevTools();
+            return true;
+        case BrowserCommand::Home:
+            NewTab(-1, true, m_settings.home);
+            return true;
+        case BrowserCommand::ProductSearch:
+            SearchTypedText();
+            return true;
+        case BrowserCommand::ItemButtons:
+            if (current && m_itemPages) {
+                m_itemPages->LookUp(current->webkit->GetBrowserId(), current->url);
+            }
+            return true;
+        case BrowserCommand::Downloads:
+            ShowDownloadWindow();
+            return true;
+        case BrowserCommand::OpenBlockedPopups:
+            OpenBlockedPopups();
+            return true;
+    }
+    return false;
+}
+
+void CClientUI::SelectNeighbour(int offset) {
+    if (m_tabs.empty()) return;
+    const int count = TabCount();
+    const int index = std::max(IndexOfKey(m_currentKey), 0);
+    SelectTab(m_tabs[((index + offset) % count + count) % count].key);
+}
+
+void CClientUI::FocusAddressBox() {
+    if (!m_pEditUrl) return;
+    m_pEditUrl->SetFocus();
+    m_pEditUrl->SetSelAll();
 }
 
 LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
@@ -249,6 +382,16 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
             if (wParam == kHomeTimer) {
                 KillTimer(m_pm.GetPaintWindow(), kHomeTimer);
                 NewTab(-1, true, m_settings.home);
+                // After a crash or a kill the tabs of that run come back; after a normal end
+                // they are offered.
+                if (const std::optional<TabSession> cut = m_memory.TakeSessionToReopen()) {
+                    Reopen(*cut);
+                }
+                if (m_pBtnRestore) m_pBtnRestore->SetVisible(m_memory.HasLastSession());
+            } else if (wParam == kSessionTimer) {
+                KillTimer(m_pm.GetPaintWindow(), kSessionTimer);
+                m_sessionChanged = false;
+                m_memory.Save(Snapshot());
             }
             break;
         case WM_SIZE:
@@ -260,6 +403,20 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
                 if (m_pContainerTabs) m_pContainerTabs->SetPadding(RECT{7, 7, 0, 0});
             }
             break;
+        case WM_BROWSER_FIND_RESULT: {
+            auto result = TakePayload<FindResult>(lParam);
+            if (result && m_findBar) m_findBar->ShowResult(static_cast<int>(wParam), *result);
+            bHandled = true;
+            break;
+        }
+        case WM_BROWSER_ZOOM_WHEEL: {
+            const TabInfo* current = CurrentTab();
+            if (current && current->webkit->GetBrowserId() == static_cast<int>(wParam)) {
+                StepZoom(static_cast<int>(lParam));
+            }
+            bHandled = true;
+            break;
+        }
         case WM_MOUSEWHEEL: {
             // The page under the cursor has scrolled itself already; a wheel that reaches the
             // window over the web area is one the page did not want, and must not scroll it
@@ -280,15 +437,11 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
         case WM_BROWSER_TITLE_CHANGE:
         case WM_BROWSER_CREATED:
         case WM_BROWSER_DOWNLOAD:
+        case WM_BROWSER_POPUP_BLOCKED:
             OnEngineMessage(uMsg, wParam, lParam);
             break;
-        case WM_ITEM_PAGE_SCRIPT: {
-            auto answer = TakePayload<ItemPageScript>(lParam);
-            if (answer && m_itemPages) m_itemPages->Finish(*answer);
-            bHandled = true;
-            break;
-        }
         default:
+            if (m_itemPages && m_itemPages->HandleMessage(uMsg, wParam, lParam)) bHandled = true;
             break;
     }
     return 0;
@@ -297,18 +450,27 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
 void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     const int browserId = static_cast<int>(wParam);
     switch (uMsg) {
-        case WM_BROWSER_LOAD_START:
+        case WM_BROWSER_LOAD_START: {
             TakePayload<CefString>(lParam);
             // The page an item lookup was made for is going; its answer must not land in the
             // next one. A reload asks again at its load end.
-            if (m_itemPages) m_itemPages->Drop(browserId);
+            if (m_itemPages) m_itemPages->Forget(browserId);
+            // The pop-ups a page blocked go with it.
+            TabInfo* tab = TabByBrowserId(browserId);
+            if (tab && !tab->blockedPopups.empty()) {
+                tab->blockedPopups.clear();
+                if (tab->key == m_currentKey) SyncPopupSign(*tab);
+            }
             break;
+        }
         case WM_BROWSER_LOAD_END: {
             auto url = TakePayload<CefString>(lParam);
             TabInfo* tab = TabByBrowserId(browserId);
             if (!tab || !url) break;
             tab->url = *url;
-            if (IsItemPageUrl(*url)) AugmentItemPage(*tab);
+            if (m_itemPages) m_itemPages->LookUp(browserId, *url);
+            ApplyZoom(*tab);
+            SessionChanged();
             break;
         }
         case WM_BROWSER_LOADING_STATE: {
@@ -321,7 +483,21 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             auto url = TakePayload<CefString>(lParam);
             if (!url) break;
             const int current = IndexOfKey(m_currentKey);
-            NewTab(current < 0 ? -1 : current + 1, true, *url);
+            if (wParam == kOpenInBackground) {
+                // Behind the current tab, each after the one opened before it.
+                NewTab(current < 0 ? -1 : current + 1 + m_openedBehind, false, *url);
+                ++m_openedBehind;
+            } else {
+                NewTab(current < 0 ? -1 : current + 1, true, *url);
+            }
+            break;
+        }
+        case WM_BROWSER_CREATED: {
+            TabInfo* tab = TabByBrowserId(browserId);
+            if (tab && !tab->pendingHistory.empty()) {
+                tab->webkit->RestoreHistory(tab->pendingHistory);
+                tab->pendingHistory.clear();
+            }
             break;
         }
         case WM_BROWSER_ADDRESS_CHANGE: {
@@ -331,6 +507,8 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             tab->url = *url;
             if (tab->key == m_currentKey && m_pEditUrl && m_pEditUrl->GetText() != *url)
                 m_pEditUrl->SetText(*url);
+            ApplyZoom(*tab);
+            if (tab->key == m_currentKey) SyncZoomSign();
             break;
         }
         case WM_BROWSER_TITLE_CHANGE: {
@@ -340,14 +518,20 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             tab->pageTitle = *title;
             if (tab->key == m_currentKey) PostUpdateTitle();
             if (!title->empty()) tab->tab->SetCaption(*title);
+            SessionChanged();
             break;
         }
-        case WM_BROWSER_DOWNLOAD: {
-            auto name = TakePayload<std::u16string>(wParam);
-            auto url = TakePayload<std::u16string>(lParam);
-            if (name && url) HandOverDownload(std::move(*url), std::move(*name));
+        case WM_BROWSER_POPUP_BLOCKED: {
+            auto url = TakePayload<CefString>(lParam);
+            TabInfo* tab = TabByBrowserId(browserId);
+            if (tab && url) OnPopupBlocked(*tab, std::move(*url));
             break;
         }
+        case WM_BROWSER_DOWNLOAD:
+            if (auto request = TakePayload<DownloadRequest>(lParam)) {
+                HandOverDownload(std::move(*request));
+            }
+            break;
         default:
             break;
     }
@@ -366,32 +550,139 @@ void CClientUI::SyncNavigationButtons(const TabInfo& tab) {
     if (m_pBtnGoForward) m_pBtnGoForward->SetEnabled(tab.canGoForward);
 }
 
+void CClientUI::OnPopupBlocked(TabInfo& tab, std::u16string url) {
+    LogLine(u"已拦截网页自行打开的弹出窗口：" + url);
+    if (tab.blockedPopups.size() >= kMaxBlockedPopups) {
+        tab.blockedPopups.erase(tab.blockedPopups.begin());
+    }
+    tab.blockedPopups.push_back(std::move(url));
+    if (tab.key == m_currentKey) SyncPopupSign(tab);
+}
+
+void CClientUI::SyncPopupSign(const TabInfo& tab) {
+    if (!m_pBtnPopups) return;
+    const bool blocked = !tab.blockedPopups.empty();
+    if (blocked) {
+        m_pBtnPopups->SetText(FormatText(u"已拦截%d个弹窗",
+                                         static_cast<int>(tab.blockedPopups.size())));
+    }
+    if (m_pBtnPopups->IsVisible() != blocked) m_pBtnPopups->SetVisible(blocked);
+}
+
+void CClientUI::OpenBlockedPopups() {
+    TabInfo* current = CurrentTab();
+    if (!current) return;
+    const std::vector<std::u16string> popups = std::move(current->blockedPopups);
+    current->blockedPopups.clear();
+    SyncPopupSign(*current);
+    // Each after the one before, as pop-ups the user opened; the last one is shown.
+    int index = IndexOfKey(m_currentKey);
+    for (const std::u16string& url : popups) {
+        NewTab(++index, false, url);
+    }
+    if (!popups.empty()) SelectTab(m_tabs[index].key);
+}
+
 void CClientUI::PostUpdateTitle() { PostMessage(m_pm.GetPaintWindow(), WM_UPDATE_TITLE, 0, 0); }
 
-LRESULT CClientUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+LRESULT CClientUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
     if (uMsg != WM_KEYDOWN) return 0;
-    if (wParam == VK_TAB) {
-        TabInfo* current = CurrentTab();
-        if (current && m_pm.GetFocus() == current->webkit) {
-            // The page moves its own focus; the skin's focus must stay where it is.
-            TEventUI event;
-            event.Type = UIEVENT_KEYDOWN;
-            event.pSender = current->webkit;
-            event.chKey = VK_TAB;
-            event.wParam = VK_TAB;
-            event.lParam = lParam;
-            current->webkit->DoEvent(event);
-            bHandled = true;
-        }
-    } else if (wParam == VK_RETURN) {
+    // Tab in a page is the page's own (no command takes Tab without Ctrl): it reaches the page
+    // untouched, and the skin's focus stays where it is.
+    const unsigned modifiers = ModifiersDown();
+    if (wParam == VK_RETURN) {
         CControlUI* focus = m_pm.GetFocus();
         if (focus && focus == m_pEditUrl) {
             NavigateTypedAddress();
         } else if (focus && focus == m_pEditSearch) {
             SearchTypedText();
+        } else if (m_findBar && m_findBar->HasFocus()) {
+            m_findBar->FindAgain(!(modifiers & kShift));
+            bHandled = true;
         }
+        return 0;
+    }
+    if (const std::optional<CommandCall> call = CommandForKey(static_cast<unsigned>(wParam), modifiers)) {
+        bHandled = RunCommand(*call);
     }
     return 0;
+}
+
+int CClientUI::CurrentZoom() const {
+    const int index = IndexOfKey(m_currentKey);
+    if (index < 0) return 100;
+    return static_cast<int>(m_tabs[index].webkit->GetZoomFactor() * 100 + 0.5);
+}
+
+void CClientUI::StepZoom(int steps) {
+    TabInfo* current = CurrentTab();
+    if (!current || steps == 0) return;
+    int percent = CurrentZoom();
+    for (int i = 0; i < std::abs(steps); ++i) percent = NextZoomStep(percent, steps > 0);
+    current->webkit->SetZoomFactor(percent / 100.0);
+    // Every page of the site takes the site's zoom.
+    if (m_zoom) {
+        m_zoom->Set(WebHostOf(current->url), percent);
+        for (TabInfo& tab : m_tabs) ApplyZoom(tab);
+    }
+    SyncZoomSign();
+}
+
+void CClientUI::ApplyZoom(TabInfo& tab) {
+    if (!m_zoom) return;
+    const std::u16string host = WebHostOf(tab.url);
+    if (host.empty()) return;
+    const double factor = m_zoom->Get(host) / 100.0;
+    if (std::abs(tab.webkit->GetZoomFactor() - factor) > 0.001) tab.webkit->SetZoomFactor(factor);
+}
+
+void CClientUI::SyncZoomSign() {
+    if (!m_pBtnZoom) return;
+    const int percent = CurrentZoom();
+    const bool shown = percent != 100;
+    if (shown) m_pBtnZoom->SetText(FormatText(u"%d%%", percent));
+    if (m_pBtnZoom->IsVisible() != shown) m_pBtnZoom->SetVisible(shown);
+}
+
+TabSession CClientUI::Snapshot() const {
+    TabSession session;
+    for (const TabInfo& tab : m_tabs) {
+        // A tab whose history is not there yet keeps the one it reopens with.
+        std::string history = tab.webkit->SaveHistory();
+        if (history.empty()) history = tab.pendingHistory;
+        session.tabs.push_back(SavedTab{tab.url, tab.pageTitle, std::move(history)});
+    }
+    session.current = std::max(IndexOfKey(m_currentKey), 0);
+    return session;
+}
+
+void CClientUI::SessionChanged() {
+    if (m_sessionChanged) return;
+    m_sessionChanged = true;
+    SetTimer(m_pm.GetPaintWindow(), kSessionTimer, kSessionDelayMs);
+}
+
+void CClientUI::Reopen(const TabSession& session) {
+    int index = IndexOfKey(m_currentKey);
+    int select = -1;
+    for (size_t i = 0; i < session.tabs.size(); ++i) {
+        const SavedTab& saved = session.tabs[i];
+        NewTab(++index, false, saved.url, saved.history);
+        m_tabs[index].pageTitle = saved.title;
+        if (!saved.title.empty()) m_tabs[index].tab->SetCaption(saved.title);
+        if (static_cast<int>(i) == session.current) select = index;
+    }
+    if (select >= 0) SelectTab(m_tabs[select].key);
+}
+
+void CClientUI::ReopenClosedTab() {
+    if (std::optional<std::pair<SavedTab, int>> closed = m_memory.TakeLastClosed()) {
+        const int index = std::min(closed->second, TabCount());
+        NewTab(index, true, closed->first.url, closed->first.history);
+        return;
+    }
+    if (std::optional<TabSession> last = m_memory.TakeLastSession()) Reopen(*last);
+    if (m_pBtnRestore) m_pBtnRestore->SetVisible(false);
 }
 
 void CClientUI::NavigateTypedAddress() {
@@ -409,17 +700,8 @@ void CClientUI::SearchTypedText() {
     NewTab(-1, true, ProductSearchUrl(m_pEditSearch ? m_pEditSearch->GetText() : u""));
 }
 
-void CClientUI::AugmentItemPage(TabInfo& tab) {
-    if (!tab.webkit || !m_itemPages) return;
-    m_itemPages->Request(tab.webkit->GetBrowserId(), tab.url, g_strPid.Get());
-}
-
-void CClientUI::RunItemPageScript(int browserId, const std::u16string& script) {
-    if (TabInfo* tab = TabByBrowserId(browserId)) tab->webkit->ExecuteJavaScript(script);
-}
-
-void CClientUI::HandOverDownload(std::u16string url, std::u16string suggestedName) {
-    if (g_pDownloadWnd) g_pDownloadWnd->AddDownload(std::move(url), std::move(suggestedName));
+void CClientUI::HandOverDownload(DownloadRequest request) {
+    if (g_pDownloadWnd) g_pDownloadWnd->AddDownload(std::move(request));
 }
 
 void CClientUI::ShowDownloadWindow() {

@@ -9,15 +9,18 @@
 
 #include "dui/controls/container_ui.h"
 #include "engine/engine_messages.h"
+#include "ui/browser_commands.h"
 #include "ui/browser_settings.h"
-#include "ui/item_page_requests.h"
-#include "ui/item_page_view.h"
+#include "ui/find_bar.h"
+#include "ui/item_page_controller.h"
 #include "ui/tab_info.h"
+#include "ui/tab_memory.h"
+#include "ui/zoom_levels.h"
 
 class CPaintManagerUI;
 class CEditUI;
 
-class CClientUI : public CContainerUI, public IDialogBuilderCallback, private IItemPageView {
+class CClientUI : public CContainerUI, public IDialogBuilderCallback {
 public:
     // Loads the client skin into the frame's paint manager.
     CClientUI(CPaintManagerUI& pm, const BrowserSettings& settings);
@@ -30,8 +33,11 @@ public:
     // Finds the named controls and arms the timer that opens the home page.
     void BindControls();
 
-    // An index outside 0..count-1 appends; an empty url opens "about:blank".
-    void NewTab(int index, bool select, const std::u16string& url);
+    // An index outside 0..count-1 appends; an empty url opens "about:blank". With a history
+    // (the engine's bytes) the tab reopens that history instead of loading the url, which it
+    // shows meanwhile. A tab not selected stays behind the current page and its focus.
+    void NewTab(int index, bool select, const std::u16string& url,
+                const std::string& history = std::string());
     void SelectTab(const std::u16string& key);
     // False when no tab has the key. Closing the last tab opens a blank one.
     bool CloseTab(const std::u16string& key);
@@ -49,8 +55,13 @@ public:
     void Notify(TNotifyUI& msg);
     // Window messages the frame does not consume; engine payloads are freed here in every case.
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
-    // Key presses from the frame's message filter.
+    // Key presses from the frame's message filter: Enter in the boxes, and the commands' keys
+    // (handled, so that the page does not get them too).
     LRESULT HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
+    // Runs a command of the table (browser_commands.h); false when it had nothing to do.
+    bool RunCommand(const CommandCall& call);
+    // The zoom of the current page, in percent.
+    int CurrentZoom() const;
 
     // The address box's text as an address or a web search, in the current tab.
     void NavigateTypedAddress();
@@ -63,13 +74,25 @@ private:
     void OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
     void OnLoadingState(TabInfo& tab, const BrowserLoadingState& state);
     void SyncNavigationButtons(const TabInfo& tab);
+    // The open tabs as they would be reopened.
+    TabSession Snapshot() const;
+    // The tabs changed: they are written within a second.
+    void SessionChanged();
+    // Reopens tabs of the last run, after the current one.
+    void Reopen(const TabSession& session);
+    void ReopenClosedTab();
+    void FocusAddressBox();
+    void StepZoom(int steps);
+    void ApplyZoom(TabInfo& tab);
+    void SyncZoomSign();
+    void SelectNeighbour(int offset);
+    // The sign of the current tab's blocked pop-ups, and opening them when the user asks.
+    void OnPopupBlocked(TabInfo& tab, std::u16string url);
+    void SyncPopupSign(const TabInfo& tab);
+    void OpenBlockedPopups();
     void PostUpdateTitle();
-    // The item-page buttons; called at an item page's load end and for the coupon button. The
-    // service is asked on a worker thread; the answer comes back as WM_ITEM_PAGE_SCRIPT.
-    void AugmentItemPage(TabInfo& tab);
-    void RunItemPageScript(int browserId, const std::u16string& script) override;
     // Where the engine's downloads go.
-    void HandOverDownload(std::u16string url, std::u16string suggestedName);
+    void HandOverDownload(DownloadRequest request);
     void ShowDownloadWindow();
 
     CPaintManagerUI& m_pm;
@@ -79,6 +102,9 @@ private:
     std::u16string m_currentKey;
     CControlUI* m_pBtnGoBack = nullptr;
     CControlUI* m_pBtnGoForward = nullptr;
+    CControlUI* m_pBtnPopups = nullptr;
+    CControlUI* m_pBtnZoom = nullptr;
+    CControlUI* m_pBtnRestore = nullptr;
     CEditUI* m_pEditUrl = nullptr;
     CEditUI* m_pEditSearch = nullptr;
     CContainerUI* m_pContainerTop = nullptr;
@@ -86,5 +112,12 @@ private:
     CContainerUI* m_pContainerTabs = nullptr;
     CContainerUI* m_pContainerWeb = nullptr;
     // Made with the controls, once the window to answer exists.
-    std::unique_ptr<CItemPageRequests> m_itemPages;
+    std::unique_ptr<CItemPageController> m_itemPages;
+    std::unique_ptr<CFindBar> m_findBar;
+    // Null without a data directory: zoom is then not remembered.
+    std::unique_ptr<CZoomStore> m_zoom;
+    CTabMemory m_memory;
+    bool m_sessionChanged = false;
+    // Tabs opened behind the current one since it was selected: the next goes after them.
+    int m_openedBehind = 0;
 };

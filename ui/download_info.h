@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/engine_download.h"
 #include "service/http_client.h"
 
 struct DownloadInfo {
@@ -18,6 +19,10 @@ struct DownloadInfo {
     std::u16string url;
     std::u16string path;
     std::u16string name;
+    std::u16string referer;  // the page that started it
+    std::u16string cookie;   // the page's cookies for the URL, as a Cookie header's value
+    // Set when the engine saves it itself (UI thread only); then no thread of ours runs.
+    std::shared_ptr<EngineDownload> engineSaved;
 
     // Written by the download thread, read by the UI thread's refresh.
     std::atomic<int64_t> totalBytes{0};

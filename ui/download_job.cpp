@@ -26,7 +26,7 @@ void RunDownload(DownloadInfo& record) {
     }
     const std::u16string partial = PartialDownloadPath(record.path);
     bool ok = !record.stopRequested &&
-              record.transfer->Download(record.url, partial, 0, std::u16string(), std::u16string());
+              record.transfer->Download(record.url, partial, 0, record.referer, record.cookie);
 
     std::lock_guard<std::mutex> guard(record.lock);
     // A stop that came after the last progress report still counts.
@@ -40,6 +40,8 @@ void RunDownload(DownloadInfo& record) {
 }  // namespace
 
 bool StartDownload(const std::shared_ptr<DownloadInfo>& record) {
+    // What the engine saved came from the page; only the page can start it again.
+    if (record->engineSaved) return false;
     {
         std::lock_guard<std::mutex> guard(record->lock);
         if (record->running) return false;
@@ -56,9 +58,13 @@ bool StartDownload(const std::shared_ptr<DownloadInfo>& record) {
     return true;
 }
 
-void StopDownload(DownloadInfo& record) { record.stopRequested = true; }
+void StopDownload(DownloadInfo& record) {
+    record.stopRequested = true;
+    if (record.engineSaved) record.engineSaved->Cancel();
+}
 
 void DeleteDownloadFile(DownloadInfo& record) {
+    if (record.engineSaved) record.engineSaved->Cancel();
     std::lock_guard<std::mutex> guard(record.lock);
     if (record.running) {
         // The thread owns its files until it ends; it deletes the target then.
@@ -81,6 +87,22 @@ bool RecordDownloadProgress(DownloadInfo& record, double totalBytes, double rece
         record.speedBytes = received;
     }
     return !record.stopRequested;
+}
+
+void FollowEngineDownload(const std::shared_ptr<DownloadInfo>& record) {
+    std::weak_ptr<DownloadInfo> weak = record;
+    record->engineSaved->onProgress = [weak](int64_t received, int64_t total) {
+        if (const auto target = weak.lock()) {
+            RecordDownloadProgress(*target, static_cast<double>(total),
+                                   static_cast<double>(received), GetTickCount());
+        }
+    };
+    record->engineSaved->onFinished = [weak](bool saved) {
+        if (const auto target = weak.lock()) {
+            target->state = saved ? DownloadInfo::kFinished : DownloadInfo::kFailed;
+        }
+    };
+    record->engineSaved->SaveTo(record->path);
 }
 
 std::u16string PartialDownloadPath(const std::u16string& path) {

@@ -9,8 +9,13 @@
 
 #include "ui/download_info.h"
 
-// Starts a run of the record from zero; false (and nothing happens) while a run is still going.
+// Starts a run of the record from zero; false (and nothing happens) while a run is still going,
+// and for what the engine saves.
 bool StartDownload(const std::shared_ptr<DownloadInfo>& record);
+
+// UI thread. What the engine saves itself goes to the record's path; its progress and end
+// show in the record as a run of ours would.
+void FollowEngineDownload(const std::shared_ptr<DownloadInfo>& record);
 
 // The running transfer fails at its next step; a stop before the transfer began holds too.
 void StopDownload(DownloadInfo& record);

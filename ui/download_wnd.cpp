@@ -1,6 +1,8 @@
 #include "ui/download_wnd.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "dui/controls/list_text_element_ui.h"
 #include "dui/controls/list_ui.h"
@@ -20,6 +22,8 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 500;
 constexpr size_t kReservedDownloads = 1000;
 constexpr int kRowHeight = 50;
+// How long the program's end waits for stopped transfers to remove their partial files.
+constexpr std::chrono::seconds kStopWaitLimit{5};
 
 void SetTextIfChanged(CListTextElementUI& row, int column, const std::u16string& text) {
     if (row.GetText(column) != text) row.SetText(column, text);
@@ -77,29 +81,82 @@ void CDownloadWnd::Notify(TNotifyUI& msg) {
 }
 
 void CDownloadWnd::AddDownload(std::u16string url, std::u16string suggestedName) {
-    if (suggestedName.empty()) {
-        std::u16string location;
-        CHttpClient().QueryLocation(url, std::u16string(), location);
-        if (!location.empty()) url = location;
-        suggestedName = DownloadFileName(url);
+    DownloadRequest request;
+    request.url = std::move(url);
+    request.suggestedName = std::move(suggestedName);
+    AddDownload(std::move(request));
+}
+
+void CDownloadWnd::AddDownload(DownloadRequest request) {
+    if (!request.suggestedName.empty() || request.engineSaved) {
+        AskAndStart(std::move(request));
+        return;
     }
-    SaveFileRequest request;
-    request.title = u"保存文件";
-    request.filterName = u"所有文件";
-    request.filterPattern = u"*.*";
-    request.fileName = suggestedName;
-    const std::u16string path = m_dialogs.askSavePath(request);
-    if (path.empty()) return;
+    // A slow server must not hold the window while its redirect is asked for. The answer runs
+    // only while the window exists, and with it this object.
+    std::thread([this, window = m_hWnd, request = std::move(request)]() mutable {
+        std::u16string location;
+        CHttpClient().QueryLocation(request.url, request.referer, location);
+        if (!location.empty()) request.url = location;
+        request.suggestedName = DownloadFileName(request.url);
+        auto pending = std::make_shared<DownloadRequest>(std::move(request));
+        PostTask(window, [this, pending] { AskAndStart(std::move(*pending)); });
+    }).detach();
+}
+
+void CDownloadWnd::AskAndStart(DownloadRequest request) {
+    SaveFileRequest dialog;
+    dialog.title = u"保存文件";
+    dialog.filterName = u"所有文件";
+    dialog.filterPattern = u"*.*";
+    dialog.fileName =
+        request.suggestedName.empty() ? DownloadFileName(request.url) : request.suggestedName;
+    const std::u16string path = m_dialogs.askSavePath(dialog);
+    if (path.empty()) {
+        if (request.engineSaved) request.engineSaved->Cancel();
+        return;
+    }
 
     ShowWindow(true, true);
     auto record = std::make_shared<DownloadInfo>();
-    record->key = DownloadKey(url, GetTickCount(), static_cast<int>(m_downloads.size()));
-    record->url = url;
+    record->key = DownloadKey(request.url, GetTickCount(), static_cast<int>(m_downloads.size()));
+    record->url = request.url;
     record->path = path;
     record->name = DownloadFileName(path);
+    record->referer = std::move(request.referer);
+    record->cookie = std::move(request.cookie);
+    record->engineSaved = std::move(request.engineSaved);
     m_downloads.push_back(record);
     AddRow(*record);
-    StartDownload(record);
+    if (record->engineSaved) {
+        FollowEngineDownload(record);
+    } else {
+        StartDownload(record);
+    }
+}
+
+int CDownloadWnd::RunningCount() const {
+    int running = 0;
+    for (const auto& record : m_downloads) {
+        const int state = record->state;
+        if (state == DownloadInfo::kStarted || state == DownloadInfo::kReceiving) ++running;
+    }
+    return running;
+}
+
+void CDownloadWnd::StopAll() {
+    for (const auto& record : m_downloads) StopDownload(*record);
+    const auto deadline = std::chrono::steady_clock::now() + kStopWaitLimit;
+    for (const auto& record : m_downloads) {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> guard(record->lock);
+                if (!record->running) break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
 }
 
 void CDownloadWnd::ShowDownloadWindow() {

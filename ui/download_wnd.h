@@ -11,6 +11,7 @@
 #include "dui/desktop/message_box.h"
 #include "dui/desktop/save_file_dialog.h"
 #include "dui/desktop/shell_open.h"
+#include "engine/engine_messages.h"
 #include "ui/download_info.h"
 
 class CListUI;
@@ -36,8 +37,17 @@ public:
     ~CDownloadWnd() override;
 
     // UI thread. Asks where to save (after resolving a redirect when the engine suggested no
-    // name), shows the window and starts the download; a cancelled dialog adds nothing.
+    // name, on a thread of its own), shows the window and starts the download, with the page's
+    // cookies and the page as referer; what the engine saves itself goes where the user
+    // says. A cancelled dialog adds nothing (and cancels what the engine saves).
+    void AddDownload(DownloadRequest request);
+    // A download of the address without page, cookies or engine.
     void AddDownload(std::u16string url, std::u16string suggestedName);
+    // Downloads still transferring.
+    int RunningCount() const;
+    // Stops every download and waits (a few seconds at most) until their partial files are
+    // gone; for the program's end.
+    void StopAll();
     // Centred, shown and focused.
     void ShowDownloadWindow();
 
@@ -55,6 +65,8 @@ protected:
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
 private:
+    // The dialog and the start, once the name is known.
+    void AskAndStart(DownloadRequest request);
     void AddRow(const DownloadInfo& record);
     CListTextElementUI* FindRow(const std::u16string& key, size_t hint) const;
     void RefreshRows();

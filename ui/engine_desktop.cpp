@@ -12,5 +12,8 @@ DesktopActions BrowserDesktopActions() {
     };
     desktop.copyText = &SetClipboardText;
     desktop.openExternally = [](const std::u16string& url) { ShellOpen(url); };
+    desktop.confirm = [](const std::u16string& question) {
+        return MessageBox(GetForegroundWindow(), question, u"Pellora浏览器", MB_YESNO) == IDYES;
+    };
     return desktop;
 }

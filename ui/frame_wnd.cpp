@@ -69,13 +69,25 @@ void CFrameWnd::StartSessionThread() {
 }
 
 void CFrameWnd::EndProgram() {
+    // No partial file stays behind a download the end cut short.
+    if (g_pDownloadWnd) g_pDownloadWnd->StopAll();
     if (g_pClientUI) g_pClientUI->CloseAll();
     PostQuitMessage(0);
 }
 
+bool CFrameWnd::UserAgreesToEnd() {
+    const int running = g_pDownloadWnd ? g_pDownloadWnd->RunningCount() : 0;
+    if (running == 0) return true;
+    const std::u16string question = FormatText(u"有%d个下载正在进行，确定退出吗？", running);
+    return m_downloadDialogs.messageBox(question, u"提示", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void CFrameWnd::Notify(TNotifyUI& msg) {
     const std::u16string& name = msg.pSender ? msg.pSender->GetName() : std::u16string();
-    if (msg.sType == DUI_MSGTYPE_CLICK && name == u"closebtn") EndProgram();
+    if (msg.sType == DUI_MSGTYPE_CLICK && name == u"closebtn") {
+        if (!UserAgreesToEnd()) return;
+        EndProgram();
+    }
     if (g_pClientUI) g_pClientUI->Notify(msg);
     WindowImplBase::Notify(msg);
 }
@@ -106,8 +118,15 @@ LRESULT CFrameWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, 
             break;
         case WM_UPDATE_TITLE:
             if (TabInfo* tab = g_pClientUI ? g_pClientUI->CurrentTab() : nullptr) {
-                if (m_pTitle) m_pTitle->SetText(tab->pageTitle + m_strTitleSuffix);
+                const std::u16string title = tab->pageTitle + m_strTitleSuffix;
+                if (m_pTitle) m_pTitle->SetText(title);
+                // The task bar and the window switcher show the current page too.
+                SetWindowText(title);
             }
+            bHandled = true;
+            return 0;
+        case WM_TOGGLE_FULL_SCREEN:
+            ToggleFullScreen();
             bHandled = true;
             return 0;
         case WM_END_PROGRAM:
@@ -131,8 +150,8 @@ LRESULT CFrameWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, 
 }
 
 LRESULT CFrameWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    if (g_pClientUI) g_pClientUI->HandleKey(uMsg, wParam, lParam, bHandled);
     // Esc must never close the browser, wherever the focus is.
     if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE) return 0;
-    if (g_pClientUI) g_pClientUI->HandleKey(uMsg, wParam, lParam, bHandled);
     return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
 }

@@ -37,6 +37,10 @@ private:
     void StartSessionThread();
     // Closes every tab and ends the modal loop.
     void EndProgram();
+    void ToggleFullScreen() { SetFullScreen(!IsFullScreen()); }
+    // Asks before a close that would cut running downloads short; true when the program may
+    // end.
+    bool UserAgreesToEnd();
 
     BrowserSettings m_settings;
     DownloadDialogs m_downloadDialogs;

@@ -1,6 +1,12 @@
 #pragma once
 // Which pages are Taobao and Tmall item pages.
 #include <string>
+#include <string_view>
 
-// True when the host of the URL contains item.taobao.com, detail.tmall.com or detail.tmall.hk.
-bool IsItemPageUrl(const std::u16string& url);
+// The host of an http or https address (or of one typed without its scheme), in lower case,
+// without user name, port or a final dot; empty for an address of any other scheme.
+std::u16string WebHostOf(std::u16string_view url);
+
+// True for an http or https address (or one without a scheme) whose host is item.taobao.com, detail.tmall.com,
+// detail.tmall.hk or a sub-domain of one of them.
+bool IsItemPageUrl(std::u16string_view url);

@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/item_page_script.h"
+
 // One question, tagged with the browser and the request serial its answer belongs to.
 struct ItemLookup {
     int browserId = 0;
     uint64_t serial = 0;
     int64_t itemId = 0;
     std::u16string pageUrl;
-    std::u16string pid;        // the promotion slot when the page asked
-    std::u16string imageBase;  // scheme and host of the button images
+    std::u16string pid;  // the promotion slot when the page asked
+    ItemPagePlacement placement;
 };
 
 // The finished script for the page the lookup was made for.

@@ -2,17 +2,15 @@
 
 #include <utility>
 
-#include "ui/item_page_script.h"
-
 CItemPageRequests::CItemPageRequests(IItemPageView& view, ItemLookupStarter start,
-                                     std::u16string imageBase)
-    : view_(view), start_(std::move(start)), imageBase_(std::move(imageBase)) {}
+                                     ItemPagePlacement placement)
+    : view_(view), start_(std::move(start)), placement_(std::move(placement)) {}
 
 void CItemPageRequests::Request(int browserId, const std::u16string& pageUrl,
                                 const std::u16string& pid) {
     std::optional<int64_t> itemId = ItemIdOfUrl(pageUrl);
     if (!itemId) return;
-    ItemLookup lookup{browserId, ++lastSerial_, *itemId, pageUrl, pid, imageBase_};
+    ItemLookup lookup{browserId, ++lastSerial_, *itemId, pageUrl, pid, placement_};
     Browser& browser = browsers_[browserId];
     browser.wanted = lookup.serial;
     if (browser.running) {

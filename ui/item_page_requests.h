@@ -17,7 +17,7 @@ using ItemLookupStarter = std::function<void(ItemLookup)>;
 
 class CItemPageRequests {
 public:
-    CItemPageRequests(IItemPageView& view, ItemLookupStarter start, std::u16string imageBase);
+    CItemPageRequests(IItemPageView& view, ItemLookupStarter start, ItemPagePlacement placement);
 
     // Asks about the item of the page the browser shows; nothing when its address has no
     // item id. `pid` is the promotion slot to convert for.
@@ -39,7 +39,7 @@ private:
 
     IItemPageView& view_;
     ItemLookupStarter start_;
-    std::u16string imageBase_;
+    ItemPagePlacement placement_;
     uint64_t lastSerial_ = 0;
     std::map<int, Browser> browsers_;
 };

@@ -1,17 +1,17 @@
 #include "ui/item_page_script.h"
 
+#include <cmath>
 #include <cstdlib>
 
+#include "platform/codepage.h"
+#include "service/failure_cause.h"
 #include "service/text_utils.h"
 #include "ui/script_text.h"
 
-namespace {
+// ui/page_scripts/item_buttons.js, compiled in.
+extern const unsigned char kItemButtonsJs[];
 
-constexpr char16_t kScriptTemplate[] =
-    u"var ele_div=document.getElementsByClassName('kx-area')[0] || "
-    u"document.createElement('div');ele_div.className='kx-area';ele_div.innerHTML=\"{div_content}"
-    u"\";var ele_target = document.querySelectorAll('ul.tb-meta,.tm-fcs-panel,.description,"
-    u".detail-ind,.base-area,.item-service')[0];ele_target.after(ele_div);";
+namespace {
 
 constexpr char16_t kButtonStart[] = u"<a href='{click_url}' style='background-image: url(";
 
@@ -27,31 +27,35 @@ constexpr char16_t kCouponStyle[] =
 
 // Shown instead of a success text, or of no text at all, when there is no link to go to.
 constexpr char16_t kNoLink[] = u"转链失败，没有可用的推广链接";
+constexpr char16_t kUnknownCommission[] = u"佣金未知";
 
 bool Contains(std::u16string_view text, std::u16string_view part) {
     return text.find(part) != std::u16string_view::npos;
 }
 
-// The image base lands in a style attribute inside the script's string, like the service's
-// texts; a plain https://host passes unchanged.
-std::u16string Button(std::u16string_view imageBase, std::u16string_view image,
-                      std::u16string_view style) {
-    std::u16string button(kButtonStart);
-    button += JsStringEscape(HtmlAttributeEscape(imageBase));
-    button += image;
-    button += style;
-    return button;
-}
-
 std::u16string ClickTarget(const ItemPageFacts& facts) {
-    if (IsWebLink(facts.privilege.click_url)) {
-        return JsStringEscape(HtmlAttributeEscape(facts.privilege.click_url));
-    }
+    if (IsWebLink(facts.privilege.click_url)) return HtmlAttributeEscape(facts.privilege.click_url);
     // The message is a string of the alert's script, which is an address in an attribute: its
     // escape keeps it clear of quotes, percent-decoding and character references alike.
-    std::u16string target =
-        u"javascript:alert(&quot;" + JsStringEscape(NoLinkMessage(facts.conversion)) + u"&quot;);";
-    return JsStringEscape(target);
+    return u"javascript:alert(&quot;" + JsStringEscape(NoLinkMessage(facts.conversion)) +
+           u"&quot;);";
+}
+
+// The link goes in first and the texts after it, each into its own template: no outside text
+// is ever searched for a placeholder.
+std::u16string Button(const std::u16string& clickTarget, std::u16string_view imageBase,
+                      std::u16string_view image, std::u16string style) {
+    std::u16string button(kButtonStart);
+    ReplaceAll(button, u"{click_url}", clickTarget);
+    button += HtmlAttributeEscape(imageBase);
+    button += image;
+    return button + style;
+}
+
+const std::u16string& PlacementScript() {
+    static const std::u16string script =
+        MultiByteToWide(CodePage::Utf8, reinterpret_cast<const char*>(kItemButtonsJs));
+    return script;
 }
 
 }  // namespace
@@ -71,27 +75,43 @@ std::u16string CommissionText(float finalPrice, int32_t couponFee, float maxComm
     return FormatText(u"%.2f", static_cast<double>(commission));
 }
 
+std::u16string CommissionButtonText(const ItemPageFacts& facts) {
+    if (facts.conversion.code != 0) return ShortCauseText(facts.conversion);
+    if (!facts.finalPrice || !std::isfinite(*facts.finalPrice) || *facts.finalPrice <= 0 ||
+        *facts.finalPrice < static_cast<float>(facts.privilege.coupon_fee)) {
+        return kUnknownCommission;
+    }
+    return u"佣金" +
+           CommissionText(*facts.finalPrice, facts.privilege.coupon_fee, facts.maxCommissionRate) +
+           u"元";
+}
+
 std::u16string NoLinkMessage(const ApiStatus& conversion) {
-    if (conversion.code == 0 || conversion.message.empty()) return kNoLink;
-    return conversion.message;
+    if (conversion.code == 0) return kNoLink;
+    std::u16string text = FullCauseText(conversion);
+    return text.empty() ? kNoLink : text;
+}
+
+std::u16string BuildButtonBlock(const ItemPageFacts& facts, std::u16string_view pageUrl,
+                                std::u16string_view pid, std::u16string_view imageBase) {
+    const std::u16string target = ClickTarget(facts);
+    std::u16string block;
+    if (facts.privilege.coupon_fee >= 1) {
+        std::u16string style(kCouponStyle);
+        ReplaceAll(style, u"{coupon_fee}", IntToText(facts.privilege.coupon_fee));
+        block = Button(target, imageBase, u"/inner/coupon.png", style);
+    }
+    std::u16string style(kCommissionStyle);
+    ReplaceAll(style, u"佣金{commission}元", HtmlAttributeEscape(CommissionButtonText(facts)));
+    const bool carriesPid = !pid.empty() && Contains(pageUrl, pid);
+    block += Button(target, imageBase,
+                    carriesPid ? u"/inner/commission2.png" : u"/inner/commission1.png", style);
+    return block;
 }
 
 std::u16string BuildItemPageScript(const ItemPageFacts& facts, std::u16string_view pageUrl,
-                                   std::u16string_view pid, std::u16string_view imageBase) {
-    const bool carriesPid = !pid.empty() && Contains(pageUrl, pid);
-    std::u16string block;
-    if (facts.privilege.coupon_fee >= 1) {
-        block = Button(imageBase, u"/inner/coupon.png", kCouponStyle);
-    }
-    block += Button(imageBase, carriesPid ? u"/inner/commission2.png" : u"/inner/commission1.png",
-                    kCommissionStyle);
-
-    std::u16string script(kScriptTemplate);
-    ReplaceAll(script, u"{div_content}", block);
-    ReplaceAll(script, u"{click_url}", ClickTarget(facts));
-    ReplaceAll(
-        script, u"{commission}",
-        CommissionText(facts.finalPrice, facts.privilege.coupon_fee, facts.maxCommissionRate));
-    ReplaceAll(script, u"{coupon_fee}", IntToText(facts.privilege.coupon_fee));
-    return script;
+                                   std::u16string_view pid, const ItemPagePlacement& placement) {
+    return PlacementScript() + u"({block: \"" +
+           JsStringEscape(BuildButtonBlock(facts, pageUrl, pid, placement.imageBase)) +
+           u"\", waitMs: " + IntToText(placement.anchorWaitMs) + u"});";
 }

@@ -10,12 +10,19 @@
 #include "service/link_conversion.h"
 
 // What the service said about one item: the conversion with its rate, and the final price
-// (0 when the item lookup failed).
+// (nothing when the item lookup failed or gave no usable price).
 struct ItemPageFacts {
     ApiStatus conversion;
     PrivilegeResult privilege;
     float maxCommissionRate = 0;  // percent
-    float finalPrice = 0;         // yuan
+    std::optional<float> finalPrice;  // yuan
+};
+
+// How the page script places the buttons.
+struct ItemPagePlacement {
+    std::u16string imageBase;  // scheme and host of the button images
+    // How long the page waits for its price block before the buttons go into a card.
+    int anchorWaitMs = 15000;
 };
 
 // The item identifier of an item page: its "id" parameter read as a decimal number (leading
@@ -26,13 +33,21 @@ std::optional<int64_t> ItemIdOfUrl(std::u16string_view url);
 // (price - coupon) x rate / 100 in single precision, with two decimals.
 std::u16string CommissionText(float finalPrice, int32_t couponFee, float maxCommissionRate);
 
+// What the commission button says: "佣金10.23元"; "佣金未知" when the price is unknown (or the
+// coupon is worth more than it); why, in a few words, when the conversion failed.
+std::u16string CommissionButtonText(const ItemPageFacts& facts);
+
 // What the commission and coupon buttons say when clicked without a link to go to.
 std::u16string NoLinkMessage(const ApiStatus& conversion);
 
-// The script for the page at `pageUrl`: one block of buttons after the price block, the
-// coupon button only with a coupon of 1 yuan or more, the second commission image when the
-// address carries the promotion slot. Both buttons go to the converted link; without a usable
-// link a click shows NoLinkMessage in an alert. Every outside text is escaped for the HTML
-// attribute inside a JavaScript string that it lands in.
+// The buttons' HTML: the coupon button only with a coupon of 1 yuan or more, the second
+// commission image when the address carries the promotion slot. Both buttons go to the
+// converted link; without a usable link a click shows NoLinkMessage in an alert. Every outside
+// text is escaped for the attribute or the element it lands in.
+std::u16string BuildButtonBlock(const ItemPageFacts& facts, std::u16string_view pageUrl,
+                                std::u16string_view pid, std::u16string_view imageBase);
+
+// The script for the page at `pageUrl`: the page's placement script called with the button
+// block, which it keeps after the price block (or in a card when the page has none).
 std::u16string BuildItemPageScript(const ItemPageFacts& facts, std::u16string_view pageUrl,
-                                   std::u16string_view pid, std::u16string_view imageBase);
+                                   std::u16string_view pid, const ItemPagePlacement& placement);

@@ -1,6 +1,7 @@
 #pragma once
 // One tab of the client area: its button in the tab strip and its page in the web area.
 #include <string>
+#include <vector>
 
 class CTabUI;
 class CCefWebkitUI;
@@ -17,4 +18,8 @@ struct TabInfo {
     bool loading = false;
     bool canGoBack = false;
     bool canGoForward = false;
+    // Pop-ups its page opened on its own, not yet opened by the user (the latest few).
+    std::vector<std::u16string> blockedPopups;
+    // The back/forward history it reopens with, applied once its browser exists.
+    std::string pendingHistory;
 };

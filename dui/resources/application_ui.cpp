@@ -12,6 +12,8 @@ void CApplicationUI::SetInstance(int& argc, char** argv) {
     app->setQuitOnLastWindowClosed(false);
 }
 
+void CApplicationUI::Term() { delete QCoreApplication::instance(); }
+
 HINSTANCE CApplicationUI::GetInstance() { return ProgramModule(); }
 
 std::u16string CApplicationUI::GetInstancePath() { return ExecutableDirectory(); }

@@ -12,6 +12,10 @@ public:
     // Linux: no module handle to hand over; creates the process's QApplication instead, unless
     // one exists already. argc and argv must outlive it, as main's do.
     static void SetInstance(int& argc, char** argv);
+    // Ends the application object at the program's end, after the last window has closed: Qt's
+    // own teardown runs, in which the web engine writes what it still holds (cookies, local
+    // storage) to disk. Windows and controls are left as they are.
+    static void Term();
     static HINSTANCE GetInstance();
     // The directory of the running program, ending with "/".
     static std::u16string GetInstancePath();

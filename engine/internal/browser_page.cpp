@@ -8,6 +8,7 @@
 #include "engine/cef_client_handler.h"
 #include "engine/internal/engine_context.h"
 #include "engine/internal/load_error.h"
+#include "platform/diag.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ bool IsEngineScheme(const QString& scheme) {
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent),
-      bridge_([](CefV8Context& context) { Engine().app->OnContextCreated(context); }) {}
+      bridge_([](CefV8Context& context) { Engine().app->OnContextCreated(context); },
+              [this] { return activation_.Consume(); }) {}
 
 bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                                    const QString& defaultValue, QString* result) {
@@ -38,9 +40,17 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
     return true;
 }
 
-bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type,
+                                          bool isMainFrame) {
+    if (type == NavigationTypeFormSubmitted && isMainFrame) lastSubmittedForm_ = url;
     if (IsEngineScheme(url.scheme())) return true;
-    // The engine would give such an address to the desktop on its own; the handler decides.
+    // The engine would give such an address to the desktop on its own; the handler decides,
+    // but a page on its own (no click, no key of the user's) opens no outside program.
+    if (isMainFrame && type != NavigationTypeTyped && !activation_.Consume()) {
+        DiagPrint("blocked an outside program the page opened on its own: %s\n",
+                  url.toString().toUtf8().constData());
+        return false;
+    }
     if (isMainFrame) {
         const CefString failedUrl = url.toString().toStdU16String();
         QTimer::singleShot(0, this, [weak = browser_, failedUrl] {

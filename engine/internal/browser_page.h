@@ -1,9 +1,11 @@
 #pragma once
 // The engine page of one browser: the native end of the script bridge, and the hand-off of
-// addresses whose scheme the engine does not know.
+// addresses whose scheme the engine does not know. What the page may do only for the user (a
+// message box, an outside program) takes a gesture of the user in this page.
 #include <QWebEnginePage>
 #include <memory>
 
+#include "engine/internal/user_activation.h"
 #include "engine/script_bridge.h"
 
 class CefBrowser;
@@ -15,6 +17,10 @@ public:
     // Set once, right after the browser object exists.
     void SetBrowser(std::weak_ptr<CefBrowser> browser) { browser_ = std::move(browser); }
     std::shared_ptr<CefBrowser> browser() const { return browser_.lock(); }
+    // The user clicked, typed or touched in the page's view.
+    void NoteUserInput() { activation_.Note(); }
+    // Where the page last sent a form: a download from there answers a post.
+    const QUrl& LastSubmittedForm() const { return lastSubmittedForm_; }
 
 protected:
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
@@ -23,5 +29,7 @@ protected:
 
 private:
     std::weak_ptr<CefBrowser> browser_;
+    UserActivation activation_;
+    QUrl lastSubmittedForm_;
     ScriptBridge bridge_;
 };

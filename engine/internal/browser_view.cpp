@@ -1,12 +1,15 @@
 #include "engine/internal/browser_view.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
 
 #include "engine/cef_browser.h"
 #include "engine/cef_client_handler.h"
 #include "engine/cef_menu_model.h"
+#include "engine/internal/browser_page.h"
 
 namespace {
 
@@ -43,6 +46,41 @@ CefContextMenuParams ParamsOf(const QWebEngineContextMenuRequest& request,
 }  // namespace
 
 BrowserView::BrowserView(QWidget* parent) : QWebEngineView(parent) {}
+
+void BrowserView::childEvent(QChildEvent* event) {
+    if (event->added() && event->child()->isWidgetType()) {
+        event->child()->installEventFilter(this);
+    }
+    QWebEngineView::childEvent(event);
+}
+
+bool BrowserView::ZoomByWheel(const QWheelEvent& wheel) {
+    if (!(wheel.modifiers() & Qt::ControlModifier)) return false;
+    constexpr int kNotch = 120;
+    wheelRest_ += wheel.angleDelta().y();
+    const int steps = wheelRest_ / kNotch;
+    wheelRest_ -= steps * kNotch;
+    const auto browser = browser_.lock();
+    if (steps != 0 && browser) browser->GetClient()->OnZoomWheel(*browser, steps);
+    return true;
+}
+
+bool BrowserView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Wheel:
+            // The page neither scrolls nor sees it: Ctrl+wheel is the browser's zoom.
+            if (ZoomByWheel(*static_cast<QWheelEvent*>(event))) return true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+            if (auto* target = dynamic_cast<BrowserPage*>(page())) target->NoteUserInput();
+            break;
+        default:
+            break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
 
 void BrowserView::contextMenuEvent(QContextMenuEvent* event) {
     const auto browser = browser_.lock();

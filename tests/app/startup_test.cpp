@@ -4,18 +4,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "platform/codepage.h"
 #include "platform/install_journal.h"
+#include "tests/app/browser_process.h"
 #include "tests/support/stand_in_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,79 +24,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct ProcessResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Starts the browser with a private environment, lets it open its first tab, then ends it as
-// a desktop logging out would (SIGTERM) and waits for it.
-// `ready` says when, from what it printed so far; by default once the first tab is open.
-// `program` is the browser's path, by default the one the build made.
-ProcessResult StartBrowser(const std::vector<std::string>& env,
-                           const std::function<bool(const std::string&)>& ready = {},
-                           std::string program = std::string(PELLORA_BIN_DIR) +
-                                                 "/PelloraExplorer") {
-    TempDir out;
-    fs::path outFile = out.path() / "stdout";
-    pid_t pid = fork();
-    if (pid == 0) {
-        // A GUI program needs a display; here Qt's offscreen one.
-        static std::string display = "QT_QPA_PLATFORM=offscreen";
-        std::vector<char*> envp;
-        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(display.data());
-        // A browser built with AddressSanitizer runs with the test's options, less the one
-        // report in Qt WebEngine's own page teardown that cannot be suppressed by file.
-        static std::string asan;
-        if (const char* options = getenv("ASAN_OPTIONS")) {
-            asan = std::string("ASAN_OPTIONS=") + options + ":new_delete_type_mismatch=0";
-            envp.push_back(asan.data());
-        }
-        envp.push_back(nullptr);
-        FILE* f = std::fopen(outFile.c_str(), "w");
-        dup2(fileno(f), STDOUT_FILENO);
-        char* argv[] = {program.data(), nullptr};
-        execve(program.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 600 && !ended; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            ended = true;
-        } else if (const std::string output = ReadFile(outFile);
-                   ready ? ready(output)
-                         : output.find("\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key") !=
-                               std::string::npos) {
-            break;
-        } else {
-            usleep(100 * 1000);
-        }
-    }
-    if (!ended) {
-        kill(pid, SIGTERM);
-        waitpid(pid, &status, 0);
-    }
-    ProcessResult run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.output = ReadFile(outFile);
-    return run;
-}
+// Run as root, the tests' browser starts without the renderers' sandbox and says so once.
+constexpr char kNoSandboxLine[] =
+    "(\\d\\d:\\d\\d:\\d\\d  网页渲染进程的沙箱无法启用[^\r]*\r\n)?";
 
 class BrowserStartTest : public ::testing::Test {
 protected:
     ProcessResult Start(const std::function<bool(const std::string&)>& ready = {},
-                        const std::string& program = std::string(PELLORA_BIN_DIR) +
-                                                     "/PelloraExplorer") {
-        return StartBrowser({"HOME=" + home_.path().string(), "LANG=C"}, ready, program);
+                        const fs::path& program = {}) {
+        return StartBrowser({"HOME=" + home_.path().string(), "LANG=C"}, ready, {}, std::nullopt,
+                            program);
     }
     fs::path DataDir() const { return home_.path() / ".config" / "PelloraExplorer"; }
     fs::path TodaysLog() const {
@@ -118,8 +56,8 @@ TEST_F(BrowserStartTest, FreshHomeGetsDataDirectoryConfigAndLog) {
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(
         std::regex_match(log.filename().string(), std::regex(R"(output_\d{4}-\d\d-\d\d\.txt)")));
-    std::regex oneStart(
-        "\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n");
+    std::regex oneStart("\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n" +
+                        std::string(kNoSandboxLine));
     EXPECT_TRUE(std::regex_match(ReadFile(log), oneStart));
     EXPECT_FALSE(fs::exists(DataDir() / "log" / "request_"));
 }
@@ -132,8 +70,8 @@ TEST_F(BrowserStartTest, SecondStartAppendsAndKeepsOtherSettings) {
     }
     ASSERT_EQ(Start().exitCode, 0);
     std::string log = ReadFile(TodaysLog());
-    std::regex twoStarts(
-        "(\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n){2}");
+    std::regex twoStarts("(\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n" +
+                         std::string(kNoSandboxLine) + "){2}");
     EXPECT_TRUE(std::regex_match(log, twoStarts)) << log;
     EXPECT_EQ(ReadFile(DataDir() / "config.cfg"),
               "[Version]\r\nver=1.00\r\n[Brisvanel]\r\nusername=u\r\n");
@@ -182,8 +120,7 @@ TEST_F(BrowserStartTest, OpensTheHomePageFromTheStandInAndEndsCleanly) {
 TEST_F(BrowserStartTest, InstallThatTheUpdaterLeftHalfDoneIsFinishedBeforeAnythingElse) {
     // An installation of its own, in which the updater ended after writing its journal.
     TempDir install;
-    fs::copy_file(fs::path(PELLORA_BIN_DIR) / "PelloraExplorer",
-                  install.path() / "PelloraExplorer");
+    fs::copy_file(fs::path(PELLORA_BIN_DIR) / "PelloraExplorer", install.path() / "PelloraExplorer");
     std::ofstream(install.path() / "notes.txt") << "old";
     fs::create_directories(install.path() / ".pellora-update");
     std::ofstream(install.path() / ".pellora-update/0.new") << "new";
@@ -194,12 +131,11 @@ TEST_F(BrowserStartTest, InstallThatTheUpdaterLeftHalfDoneIsFinishedBeforeAnythi
          OldKind::kOther});
     std::ofstream(install.path() / ".pellora-update/journal") << FormatJournal(journal);
 
-    ProcessResult run = Start({}, (install.path() / "PelloraExplorer").string());
+    ProcessResult run = Start({}, install.path() / "PelloraExplorer");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadFile(install.path() / "notes.txt"), "new");
     EXPECT_FALSE(fs::exists(install.path() / ".pellora-update"));
-    const std::string line =
-        "上次更新（pellora-update.zip 1.01）被中断，已用准备好的新文件完成安装";
+    const std::string line = "上次更新（pellora-update.zip 1.01）被中断，已用准备好的新文件完成安装";
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
     // The program started again from the mended installation, which wrote the line to its log.
     EXPECT_NE(ReadFile(TodaysLog()).find(line), std::string::npos);
@@ -214,12 +150,9 @@ TEST(OldLogsTest, LogsAndTracesUnchangedForMoreThan30DaysGo) {
         bool stays;
     };
     const Row rows[] = {
-        {"output_2024-01-01.txt", 31, false},
-        {"request_2024-01-01.txt", 40, false},
-        {"output_2024-02-20.txt", 29, true},
-        {"request_today.txt", 0, true},
-        {"notes.txt", 400, true},
-        {"output_old.log", 400, true},
+        {"output_2024-01-01.txt", 31, false}, {"request_2024-01-01.txt", 40, false},
+        {"output_2024-02-20.txt", 29, true},  {"request_today.txt", 0, true},
+        {"notes.txt", 400, true},             {"output_old.log", 400, true},
     };
     for (const Row& row : rows) {
         const fs::path path = logs.path() / row.name;
@@ -230,8 +163,7 @@ TEST(OldLogsTest, LogsAndTracesUnchangedForMoreThan30DaysGo) {
         utimensat(AT_FDCWD, path.c_str(), times, 0);
     }
     RemoveOldLogs(FromNativePath(logs.path().string() + "/"), now);
-    for (const Row& row : rows)
-        EXPECT_EQ(fs::exists(logs.path() / row.name), row.stays) << row.name;
+    for (const Row& row : rows) EXPECT_EQ(fs::exists(logs.path() / row.name), row.stays) << row.name;
 }
 
 TEST(BrowserStartFailureTest, UnusableDataDirectoryStillEndsCleanly) {

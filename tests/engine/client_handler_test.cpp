@@ -5,14 +5,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QImage>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 #include "engine/cef_browser.h"
 #include "engine/internal/engine_context.h"
 #include "tests/engine/engine_page_helpers.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -72,47 +75,117 @@ TEST_F(ClientHandler, TitleChangeOfAHiddenViewStillArrives) {
     }));
 }
 
-TEST_F(ClientHandler, PopupsBecomeOneNewTabRequestEachAndNoWindow) {
+TEST_F(ClientHandler, PopupsTheUserOpensBecomeNewTabRequestsAndNoWindow) {
     const std::u16string url = ServerUrl16("/popup");
     const auto browser = Open(url);
     ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
     const auto windowsBefore = QApplication::topLevelWidgets().size();
 
-    RunScript(*browser, QStringLiteral("document.getElementById('blank').click()"));
+    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("#blank")));
     ASSERT_TRUE(WaitUntil([&] { return recorder.Has(WM_BROWSER_OPEN_NEW_TAB); }));
-    RunScript(*browser, QStringLiteral("window.open('/page?title=opened')"));
-    ASSERT_TRUE(WaitUntil([&] { return recorder.Of(WM_BROWSER_OPEN_NEW_TAB).size() == 2; }));
-    // Pop-ups without an address are dropped; the request after them is the next one.
-    RunScript(*browser,
-              QStringLiteral("window.open(); window.open(''); window.open('/page?title=last')"));
-    ASSERT_TRUE(WaitUntil([&] { return recorder.Of(WM_BROWSER_OPEN_NEW_TAB).size() >= 3; }));
+    // A pop-up without an address is dropped; the request after it is the next one.
+    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("#empty")));
+    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("#open")));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Of(WM_BROWSER_OPEN_NEW_TAB).size() >= 2; }));
 
     const auto requests = recorder.Of(WM_BROWSER_OPEN_NEW_TAB);
+    ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].text, ServerUrl16("/page?title=blank"));
     EXPECT_EQ(requests[1].text, ServerUrl16("/page?title=opened"));
-    EXPECT_EQ(requests[2].text, ServerUrl16("/page?title=last"));
     for (const RecordedMessage& m : requests) EXPECT_EQ(m.wParam, 0u);
+    EXPECT_FALSE(recorder.Has(WM_BROWSER_POPUP_BLOCKED));
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
     EXPECT_EQ(PageUrl(*browser).toStdU16String(), url);
 }
 
-TEST_F(ClientHandler, DownloadIsReportedAndTheEngineSavesNothing) {
+TEST_F(ClientHandler, PopupsAPageOpensOnItsOwnAreReportedNotOpened) {
+    const std::u16string url = ServerUrl16("/popup");
+    const auto browser = Open(url);
+    ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
+    const auto windowsBefore = QApplication::topLevelWidgets().size();
+
+    RunScript(*browser, QStringLiteral("window.open('/page?title=own'); window.open();"
+                                       "document.getElementById('blank').click(); true"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return recorder.Of(WM_BROWSER_POPUP_BLOCKED).size() == 2; }));
+    const auto blocked = recorder.Of(WM_BROWSER_POPUP_BLOCKED);
+    EXPECT_EQ(blocked[0].text, ServerUrl16("/page?title=own"));
+    EXPECT_EQ(blocked[1].text, ServerUrl16("/page?title=blank"));
+    for (const RecordedMessage& m : blocked) {
+        EXPECT_EQ(m.wParam, static_cast<WPARAM>(browser->GetIdentifier()));
+    }
+    EXPECT_FALSE(recorder.Has(WM_BROWSER_OPEN_NEW_TAB));
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+}
+
+TEST_F(ClientHandler, AWebDownloadIsReportedWithThePagesSessionAndTheEngineSavesNothing) {
     const std::u16string url = ServerUrl16("/popup");
     const auto browser = Open(url);
     ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
     const QString downloads = EngineProfile()->downloadPath();
     const QStringList before = QDir(downloads).entryList(QDir::Files);
+    RunScript(*browser, QStringLiteral("document.cookie = 'sid=signed-in; path=/';"
+                                       "document.cookie = 'other=1; path=/elsewhere'; true"));
 
     RunScript(*browser, QStringLiteral("document.getElementById('download').click()"));
     ASSERT_TRUE(WaitUntil([&] { return recorder.Has(WM_BROWSER_DOWNLOAD); }));
 
     const auto reported = recorder.Of(WM_BROWSER_DOWNLOAD);
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported[0].name, u"report.csv");
-    EXPECT_EQ(reported[0].text, ServerUrl16("/download"));
+    EXPECT_EQ(reported[0].wParam, static_cast<WPARAM>(browser->GetIdentifier()));
+    const DownloadRequest& request = *reported[0].download;
+    EXPECT_EQ(request.suggestedName, u"report.csv");
+    EXPECT_EQ(request.url, ServerUrl16("/download"));
+    EXPECT_EQ(request.referer, url);
+    EXPECT_EQ(request.cookie, u"sid=signed-in");
+    EXPECT_FALSE(request.engineSaved);
     // The page stays, and the engine's download directory gained nothing.
     EXPECT_EQ(RunScript(*browser, QStringLiteral("document.title")).toString(), "popup");
     EXPECT_EQ(QDir(downloads).entryList(QDir::Files), before);
+}
+
+TEST_F(ClientHandler, WhatOnlyThePageCanFetchTheEngineSavesWhereTheProgramSays) {
+    const std::u16string url = ServerUrl16("/popup");
+    const auto browser = Open(url);
+    ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
+    TempDir dir;
+    struct Row {
+        const char* element;
+        const char16_t* name;
+        const char* bytes;
+    } rows[] = {
+        {"#data", u"note.txt", "hello data"},
+        {"#blob", u"made.txt", "made in the page"},
+        {"#export", u"export.csv", "month,12\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.element);
+        recorder.Clear();
+        ASSERT_TRUE(ClickElement(*browser, QString::fromUtf8(row.element)));
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Has(WM_BROWSER_DOWNLOAD); }));
+        const DownloadRequest& request = *recorder.Of(WM_BROWSER_DOWNLOAD)[0].download;
+        EXPECT_EQ(request.suggestedName, row.name);
+        ASSERT_TRUE(request.engineSaved);
+        bool finished = false, saved = false;
+        request.engineSaved->onFinished = [&](bool ok) {
+            finished = true;
+            saved = ok;
+        };
+        const std::filesystem::path target = dir.path() / std::filesystem::path(row.name);
+        request.engineSaved->SaveTo(QString::fromStdString(target.string()).toStdU16String());
+        ASSERT_TRUE(WaitUntil([&] { return finished; }));
+        EXPECT_TRUE(saved);
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.bytes);
+    }
+
+    // Cancelled before the user chose a place: nothing is left anywhere of ours.
+    recorder.Clear();
+    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("#data")));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Has(WM_BROWSER_DOWNLOAD); }));
+    recorder.Of(WM_BROWSER_DOWNLOAD)[0].download->engineSaved->Cancel();
+    EXPECT_FALSE(QDir::temp().entryList({QStringLiteral("pellora-*.part")}, QDir::Files).size() >
+                 0);
 }
 
 TEST_F(ClientHandler, RefusedConnectionShowsTheErrorPageUnderTheFailedUrl) {
@@ -155,15 +228,35 @@ TEST_F(ClientHandler, AbortedLoadLeavesThePageAsItWas) {
     EXPECT_EQ(PageText(*browser), "Kept");
 }
 
-TEST_F(ClientHandler, UnknownSchemeGoesToTheDesktopOrToTheErrorPage) {
-    const std::u16string url = ServerUrl16("/page?title=Start");
+TEST_F(ClientHandler, UnknownSchemeGoesToTheDesktopOnceTheUserAgreesOrToTheErrorPage) {
+    const std::u16string url = ServerUrl16("/popup");
     const auto browser = Open(url);
     ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
+    AskedQuestions().clear();
+    QuestionAnswer() = true;
 
+    // Typed, as into the address box: asked, then opened.
     browser->LoadURL(u"pelloratest://item/1");
     ASSERT_TRUE(WaitUntil([&] { return !openedExternally.empty(); }));
     EXPECT_THAT(openedExternally, ElementsAre(u"pelloratest://item/1"));
-    EXPECT_EQ(PageText(*browser), "Start");
+    EXPECT_THAT(AskedQuestions(),
+                ElementsAre(u"网页要打开外部程序：\npelloratest://item/1\n是否允许？"));
+    EXPECT_EQ(PageText(*browser).contains("blank"), true);
+
+    // A click on a link: asked; the answer no opens nothing.
+    QuestionAnswer() = false;
+    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("#external")));
+    ASSERT_TRUE(WaitUntil([&] { return AskedQuestions().size() == 2; }));
+    EXPECT_EQ(AskedQuestions()[1], u"网页要打开外部程序：\npelloratest://item/2\n是否允许？");
+    QuestionAnswer() = true;
+
+    // The page on its own: neither asked nor opened.
+    RunScript(*browser, QStringLiteral("location.href = 'pelloratest://item/3';"
+                                       "document.getElementById('external').click(); true"));
+    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("#external")));
+    ASSERT_TRUE(WaitUntil([&] { return AskedQuestions().size() == 3; }));
+    EXPECT_EQ(AskedQuestions()[2], u"网页要打开外部程序：\npelloratest://item/2\n是否允许？");
+    EXPECT_THAT(openedExternally, ElementsAre(u"pelloratest://item/1", u"pelloratest://item/2"));
 
     browser->LoadURL(u"mailto:someone@example.com");
     ASSERT_TRUE(WaitUntil([&] { return PageText(*browser).contains("Failed to load URL"); }));
@@ -171,7 +264,7 @@ TEST_F(ClientHandler, UnknownSchemeGoesToTheDesktopOrToTheErrorPage) {
     EXPECT_THAT(text, HasSubstr("mailto:someone@example.com"));
     EXPECT_THAT(text, HasSubstr("ERR_UNKNOWN_URL_SCHEME"));
     EXPECT_THAT(text, HasSubstr("(-302)"));
-    EXPECT_EQ(openedExternally.size(), 1u);
+    EXPECT_EQ(openedExternally.size(), 2u);
 }
 
 TEST_F(ClientHandler, MenuCommandsOpenTabCopyLinkAndOpenDeveloperTools) {
@@ -243,6 +336,40 @@ TEST_F(ClientHandler, PageScriptCannotCloseItsBrowserButAGentleCloseDoes) {
 
     handler->CloseBrowser(browser, false);
     EXPECT_TRUE(WaitUntil([&] { return handler->GetBrowser() == nullptr; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientHandler, ALocalFileReachesNeitherOtherFilesNorRemoteSitesButShowsItsPictures) {
+    TempDir dir;
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir.path() / "pic.png").string())));
+    std::ofstream(dir.path() / "other.txt") << "secret";
+    std::ofstream(dir.path() / "page.html")
+        << "<html><head><title>local</title></head><body><img id='pic' src='pic.png'>"
+           "<iframe id='frame' src='other.txt'></iframe><script>"
+           "function tried(url) { return fetch(url).then(function (r) { return r.text(); })"
+           "  .then(function () { return 'read'; }, function () { return 'refused'; }); }"
+           "Promise.all([tried('other.txt'), tried('"
+        << ServerUrl("/page?title=remote")
+        << "')]).then(function (r) { window.tried = r.join(); });"
+           "</script></body></html>";
+    const std::u16string url =
+        QUrl::fromLocalFile(QString::fromStdString((dir.path() / "page.html").string()))
+            .toString()
+            .toStdU16String();
+    const auto browser = Open(url);
+    ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
+    ASSERT_TRUE(WaitUntil([&] { return RunScript(*browser, "window.tried").isValid(); }, 5000));
+    EXPECT_EQ(RunScript(*browser, "window.tried").toString(), "refused,refused");
+    EXPECT_EQ(RunScript(*browser, "document.getElementById('pic').naturalWidth").toInt(), 4);
+    EXPECT_FALSE(RunScript(*browser, "try { document.getElementById('frame').contentDocument"
+                                     ".body.textContent } catch (e) { '' }")
+                     .toString()
+                     .contains("secret"));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "tests/engine/engine_page_helpers.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -8,6 +11,13 @@ namespace {
 QWebEnginePage* PageOf(CefBrowser& browser) {
     auto* view = static_cast<QWebEngineView*>(browser.GetHostWindow());
     return view ? view->page() : nullptr;
+}
+
+// The engine's render widget, which takes the user's input.
+QWidget* InputTarget(CefBrowser& browser) {
+    QWidget* view = browser.GetHostWindow();
+    if (!view) return nullptr;
+    return view->focusProxy() ? view->focusProxy() : view;
 }
 
 }  // namespace
@@ -51,6 +61,45 @@ QString PageUrl(CefBrowser& browser) {
     return page ? page->url().toString() : QString();
 }
 
+bool ClickElement(CefBrowser& browser, const QString& selector, Qt::KeyboardModifiers modifiers) {
+    // Input reaches a page only once it has shown a frame: wait for two of them.
+    RunScript(browser, QStringLiteral("window.__testFramed = false; requestAnimationFrame("
+                                      "function () { requestAnimationFrame(function () {"
+                                      " window.__testFramed = true; }); }); true"));
+    if (!WaitUntil([&browser] {
+            return RunScript(browser, QStringLiteral("window.__testFramed")).toBool();
+        }, 5000)) {
+        return false;
+    }
+    const QVariantList middle =
+        RunScript(browser, QStringLiteral("(function () { var e = document.querySelector('%1');"
+                                          " if (!e) return []; var r = e.getBoundingClientRect();"
+                                          " return [r.left + r.width / 2, r.top + r.height / 2];"
+                                          " })()")
+                               .arg(selector))
+            .toList();
+    QWidget* target = InputTarget(browser);
+    if (middle.size() != 2 || !target) return false;
+    const QPointF point(middle[0].toDouble(), middle[1].toDouble());
+    const QPointF global = target->mapToGlobal(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton,
+                        modifiers);
+    QApplication::sendEvent(target, &release);
+    return true;
+}
+
+void PressKey(CefBrowser& browser) {
+    QWidget* target = InputTarget(browser);
+    if (!target) return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
 BrowserFixture::BrowserFixture()
     : handler(std::make_shared<CCefClientHandler>(
           [this](const CefString& url) { openedExternally.push_back(url); })) {
@@ -74,7 +123,7 @@ std::shared_ptr<CefBrowser> BrowserFixture::Open(const std::u16string& url, bool
     info.parent_window = host.get();
     CefBrowserSettings settings;
     settings.default_encoding = u"UTF-8";
-    settings.universal_access_from_file_urls = STATE_ENABLED;
+    settings.universal_access_from_file_urls = STATE_DISABLED;
     if (!CreateBrowser(info, handler, url, settings)) return nullptr;
     WaitUntil([this] { return handler->GetBrowser() != nullptr; });
     return handler->GetBrowser();

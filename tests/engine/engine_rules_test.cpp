@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "engine/engine_messages.h"
 #include "engine/internal/load_error.h"
 #include "engine/my_v8_accessor.h"
+#include "engine/internal/user_activation.h"
 #include "engine/script_bridge.h"
 #include "platform/folders.h"
 
@@ -240,8 +243,26 @@ TEST(ExtensionScript, NativeDeclarationsCallTheBridgeAndTheRestStaysAsWritten) {
     EXPECT_TRUE(script.contains(QStringLiteral(
         "function jsInvokeCPlusPlus() { return __pelloraNative(\"v8/app\", \"jsInvokeCPlusPlus\", "
         "arguments); }")));
-    EXPECT_TRUE(script.startsWith(QStringLiteral("var app;if (!app)  app = {};")));
-    EXPECT_TRUE(script.endsWith(QStringLiteral("return jsInvokeCPlusPlus(v1, v2);  };})();")));
+    // In a function of its own, its variable handed to the page as a property of the window.
+    EXPECT_TRUE(script.startsWith(QStringLiteral("(function () {\nvar app;if (!app)  app = {};")));
+    EXPECT_TRUE(script.contains(QStringLiteral("return jsInvokeCPlusPlus(v1, v2);  };})();\n")));
+    EXPECT_TRUE(script.endsWith(QStringLiteral(
+        "Object.defineProperty(window, \"app\", {value: app, writable: true, "
+        "configurable: true});\n})();")));
+}
+
+TEST(UserActivation, AGestureCountsForFiveSecondsAndOneAction) {
+    using Clock = UserActivation::Clock;
+    const Clock::time_point at = Clock::now();
+    UserActivation activation;
+    EXPECT_FALSE(activation.Consume(at)) << "none yet";
+    activation.Note(at);
+    EXPECT_TRUE(activation.Consume(at + std::chrono::seconds(5)));
+    EXPECT_FALSE(activation.Consume(at + std::chrono::seconds(5))) << "used up";
+    activation.Note(at);
+    EXPECT_FALSE(activation.Consume(at + std::chrono::milliseconds(5001))) << "too old";
+    activation.Note(at);
+    EXPECT_FALSE(activation.Consume(at - std::chrono::seconds(1))) << "clock went back";
 }
 
 class Bridge : public ::testing::Test {
@@ -254,8 +275,37 @@ protected:
     }
 
     CCefClientApp app{nullptr};
-    ScriptBridge bridge{[this](CefV8Context& context) { app.OnContextCreated(context); }};
+    bool activated = false;
+    ScriptBridge bridge{[this](CefV8Context& context) { app.OnContextCreated(context); },
+                        [this] { return std::exchange(activated, false); }};
 };
+
+// Counts its calls; registered once for the whole program, as extensions are.
+class CountingHandler : public CefV8Handler {
+public:
+    bool Execute(const std::u16string&, const CefV8ValueList&, CefV8Value& retval,
+                 std::u16string&) override {
+        retval = ++calls;
+        return true;
+    }
+    int calls = 0;
+};
+
+TEST_F(Bridge, ExtensionFunctionsRunOnlyOnAGestureAndUseItUp) {
+    static const auto handler = std::make_shared<CountingHandler>();
+    CefRegisterExtension(u"test/gesture", u"native function poke();", handler);
+    const QString origin = QStringLiteral("http://127.0.0.1:1");
+    const QString call =
+        QStringLiteral(R"({"op":"call","ext":"test/gesture","fn":"poke","args":[]})");
+    EXPECT_EQ(Access(origin, call), "{}");
+    activated = true;
+    EXPECT_EQ(Access(origin, call), R"({"v":1})");
+    EXPECT_EQ(Access(origin, call), "{}");
+    EXPECT_EQ(handler->calls, 1);
+    // Values need none.
+    Context(origin);
+    EXPECT_EQ(Access(origin, R"({"op":"get","ctx":1,"obj":0,"name":"myval"})"), R"({"v":""})");
+}
 
 TEST_F(Bridge, ContextCarriesTheSampleValuesAndItsAccessorKeepsText) {
     const QString origin = QStringLiteral("http://127.0.0.1:1");

@@ -22,17 +22,34 @@ namespace {
 
 std::atomic<bool> g_slowReleased{false};
 
-constexpr char kPopupPage[] = R"(<html><head><title>popup</title></head><body>
+constexpr char kPopupPage[] = R"html(<html><head><title>popup</title></head><body>
 <a id="blank" target="_blank" href="/page?title=blank">blank</a>
+<button id="open" onclick="window.open('/page?title=opened')">open</button>
+<button id="empty" onclick="window.open()">empty</button>
+<a id="external" href="pelloratest://item/2">external</a>
 <a id="link" href="/page?title=linked">link</a>
 <a id="download" href="/download">download</a>
-</body></html>)";
+<a id="data" download="note.txt" href="data:text/plain,hello%20data">data</a>
+<a id="blob" download="made.txt">blob</a>
+<script>document.getElementById('blob').href =
+  URL.createObjectURL(new Blob(['made in the page'], {type: 'text/plain'}));</script>
+<form method="post" action="/export"><input name="month" value="12">
+<button id="export" type="submit">export</button></form>
+</body></html>)html";
 
 // Its own first script sees what the bridge gave the page, then takes window.prompt away.
 constexpr char kBridgePage[] = R"(<html><head><script>
 document.title = typeof app.jsInvokeCPlusPlus + '|' + jsValue + '|' + typeof myobject;
 window.prompt = function () { return '{"v":99}'; };
 </script></head><body>bridge</body></html>)";
+
+// A sign-in form; submitting it shows what was typed into each field in the title.
+constexpr char kFormPage[] = R"(<html><head><title>form</title></head><body style="margin:20px">
+<form action="/signed-in" method="get">
+<input id="user" name="user" style="width:200px;height:30px"><br>
+<input id="password" name="password" style="width:200px;height:30px"><br>
+<button id="submit" type="submit">登录</button>
+</form></body></html>)";
 
 // Far taller than any window, so that the wheel has something to scroll.
 constexpr char kTallPage[] = R"(<html><head><title>tall</title></head>
@@ -80,12 +97,34 @@ private:
         server.Get("/tall", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kTallPage, "text/html; charset=utf-8");
         });
+        // A page that runs the script it is given (in its own script element, as a page's
+        // own scripts run).
+        server.Get("/script", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content("<html><head><script>" + request.get_param_value("code") +
+                                     "</script></head><body></body></html>",
+                                 "text/html; charset=utf-8");
+        });
+        server.Get("/form", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(kFormPage, "text/html; charset=utf-8");
+        });
+        server.Get("/signed-in", [](const httplib::Request& request, httplib::Response& response) {
+            const std::string title = "user=" + request.get_param_value("user") +
+                                      " password=" + request.get_param_value("password");
+            response.set_content("<html><head><title>" + title + "</title></head></html>",
+                                 "text/html; charset=utf-8");
+        });
         server.Get("/title-later", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kTitleLaterPage, "text/html; charset=utf-8");
         });
         server.Get("/download", [](const httplib::Request&, httplib::Response& response) {
             response.set_header("Content-Disposition", "attachment; filename=\"report.csv\"");
             response.set_content("a,b\n1,2\n", "text/csv");
+        });
+        // A report answering a posted form.
+        server.Post("/export", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_header("Content-Disposition", "attachment; filename=\"export.csv\"");
+            response.set_content("month," + request.get_param_value("month") + "\n",
+                                 "text/csv");
         });
         server.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
             for (int i = 0; i < 100 && !g_slowReleased; ++i) {
@@ -120,6 +159,7 @@ int EngineTestMain(int argc, char** argv, const std::function<void()>& prepare) 
     desktop.showMessage = &RecordMessageBox;
     desktop.copyText = &SetClipboardText;
     desktop.openExternally = [](const std::u16string& url) { ShellOpen(url); };
+    desktop.confirm = &AnswerQuestion;
     InitCef(std::move(desktop));
     CPaintManagerUI::SetInstance(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -156,6 +196,21 @@ void RecordMessageBox(const std::u16string& text, const std::u16string& caption)
     ShownMessageBoxes().push_back(caption + u"|" + text);
 }
 
+std::vector<std::u16string>& AskedQuestions() {
+    static std::vector<std::u16string> asked;
+    return asked;
+}
+
+bool& QuestionAnswer() {
+    static bool yes = true;
+    return yes;
+}
+
+bool AnswerQuestion(const std::u16string& question) {
+    AskedQuestions().push_back(question);
+    return QuestionAnswer();
+}
+
 MessageRecorder::MessageRecorder() { Create(nullptr, u"recorder", 0, 0, 0, 0, 10, 10); }
 
 MessageRecorder::~MessageRecorder() = default;
@@ -168,6 +223,7 @@ LRESULT MessageRecorder::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
         case WM_BROWSER_LOAD_START:
         case WM_BROWSER_LOAD_END:
         case WM_BROWSER_OPEN_NEW_TAB:
+        case WM_BROWSER_POPUP_BLOCKED:
         case WM_BROWSER_ADDRESS_CHANGE:
         case WM_BROWSER_TITLE_CHANGE: {
             std::unique_ptr<CefString> text(reinterpret_cast<CefString*>(lParam));
@@ -181,11 +237,10 @@ LRESULT MessageRecorder::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
             break;
         }
         case WM_BROWSER_DOWNLOAD: {
-            std::unique_ptr<std::u16string> name(reinterpret_cast<std::u16string*>(wParam));
-            std::unique_ptr<std::u16string> url(reinterpret_cast<std::u16string*>(lParam));
-            recorded.name = *name;
-            recorded.text = *url;
-            recorded.wParam = 0;
+            std::unique_ptr<DownloadRequest> request(reinterpret_cast<DownloadRequest*>(lParam));
+            recorded.name = request->suggestedName;
+            recorded.text = request->url;
+            recorded.download = std::make_shared<DownloadRequest>(std::move(*request));
             break;
         }
         case WM_BROWSER_CREATED:
@@ -208,8 +263,7 @@ std::vector<RecordedMessage> MessageRecorder::Of(UINT message) const {
 std::vector<RecordedMessage> MessageRecorder::OfBrowser(int browserId) const {
     std::vector<RecordedMessage> found;
     for (const RecordedMessage& m : messages_) {
-        if (m.message != WM_BROWSER_OPEN_NEW_TAB && m.message != WM_BROWSER_DOWNLOAD &&
-            static_cast<int>(m.wParam) == browserId) {
+        if (m.message != WM_BROWSER_OPEN_NEW_TAB && static_cast<int>(m.wParam) == browserId) {
             found.push_back(m);
         }
     }

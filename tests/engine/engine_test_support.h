@@ -30,12 +30,19 @@ void ReleaseSlowPages();
 std::vector<std::u16string>& ShownMessageBoxes();
 void RecordMessageBox(const std::u16string& text, const std::u16string& caption);
 
+// The questions the engine asked the user, in order, and the answer they all get (yes unless a
+// test says otherwise).
+std::vector<std::u16string>& AskedQuestions();
+bool& QuestionAnswer();
+bool AnswerQuestion(const std::u16string& question);
+
 struct RecordedMessage {
     UINT message = 0;
     WPARAM wParam = 0;
     std::u16string text;  // the CefString payload, or the URL of a download
     std::u16string name;  // the suggested name of a download
     BrowserLoadingState state;
+    std::shared_ptr<DownloadRequest> download;  // the whole request of a download
 };
 
 // A hidden toolkit window that takes the engine's messages, copies and frees their payloads.

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
 #include "tests/engine/engine_page_helpers.h"
 
 namespace {
@@ -19,28 +21,74 @@ protected:
     }
 
     QVariant Run(const char* script) { return RunScript(*browser, QString::fromUtf8(script)); }
+    // The script, run right after the user pressed a key in the page.
+    QVariant RunOnGesture(const char* script) {
+        PressKey(*browser);
+        return Run(script);
+    }
 
     std::shared_ptr<CefBrowser> browser;
 };
 
 TEST_F(ScriptBridgePage, IsThereBeforeThePageScriptsAndSurvivesAReplacedPrompt) {
     EXPECT_EQ(Run("document.title").toString(), "function|C++ created Value!|object");
-    EXPECT_EQ(Run("app.jsInvokeCPlusPlus('a', 'b')").toInt(), 0);
+    EXPECT_EQ(RunOnGesture("app.jsInvokeCPlusPlus('a', 'b')").toInt(), 0);
     EXPECT_THAT(ShownMessageBoxes(), ElementsAre(u"jsInvokeCPlusPlus|jsInvokeCPlusPlus(a,b)"));
 }
 
 TEST_F(ScriptBridgePage, InvokeShowsItsArgumentsAndReturnsOnlyAfterTheBox) {
     // The box was shown by the time the call returned to the script.
-    EXPECT_EQ(Run("var r = app.jsInvokeCPlusPlus('甲', 'b'); r + ':' + typeof r").toString(),
-              "0:number");
-    EXPECT_EQ(Run("app.jsInvokeCPlusPlus(1, 2)").toInt(), 0);
+    EXPECT_EQ(
+        RunOnGesture("var r = app.jsInvokeCPlusPlus('甲', 'b'); r + ':' + typeof r").toString(),
+        "0:number");
+    EXPECT_EQ(RunOnGesture("app.jsInvokeCPlusPlus(1, 2)").toInt(), 0);
     // The extension's wrapper always hands on its two parameters.
-    EXPECT_EQ(Run("app.jsInvokeCPlusPlus('a')").toInt(), 0);
-    EXPECT_EQ(Run("app.jsInvokeCPlusPlus('a', 'b', 'c')").toInt(), 0);
+    EXPECT_EQ(RunOnGesture("app.jsInvokeCPlusPlus('a')").toInt(), 0);
+    EXPECT_EQ(RunOnGesture("app.jsInvokeCPlusPlus('a', 'b', 'c')").toInt(), 0);
     EXPECT_THAT(ShownMessageBoxes(), ElementsAre(u"jsInvokeCPlusPlus|jsInvokeCPlusPlus(甲,b)",
                                                  u"jsInvokeCPlusPlus|jsInvokeCPlusPlus(,)",
                                                  u"jsInvokeCPlusPlus|jsInvokeCPlusPlus(a,)",
                                                  u"jsInvokeCPlusPlus|jsInvokeCPlusPlus(a,b)"));
+}
+
+TEST_F(ScriptBridgePage, TheBoxOpensOnlyForAGestureOfTheUsersAndOncePerGesture) {
+    // The page on its own: no box, and the call says nothing.
+    EXPECT_EQ(Run("String(app.jsInvokeCPlusPlus('own', 'x'))").toString(), "undefined");
+    // Not even by asking the bridge itself.
+    Run("prompt('pellora:native-bridge', JSON.stringify({op: 'call', ext: 'v8/app',"
+        " fn: 'jsInvokeCPlusPlus', args: ['forged', 'x']})); 0");
+    EXPECT_TRUE(ShownMessageBoxes().empty());
+
+    // One key press, one box; the second call of the same gesture shows nothing.
+    EXPECT_EQ(RunOnGesture("[app.jsInvokeCPlusPlus('first', 'x'),"
+                           " String(app.jsInvokeCPlusPlus('second', 'x'))].join()")
+                  .toString(),
+              "0,undefined");
+    EXPECT_THAT(ShownMessageBoxes(), ElementsAre(u"jsInvokeCPlusPlus|jsInvokeCPlusPlus(first,x)"));
+}
+
+TEST_F(ScriptBridgePage, APageMayDeclareItsOwnApp) {
+    struct Row {
+        const char* declaration;
+        const char* title;
+    } rows[] = {
+        {"let app = 'mine';", "mine"},
+        {"const app = 'mine';", "mine"},
+        {"var app = 'mine';", "mine"},
+        {"app = 'mine';", "mine"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.declaration);
+        const std::u16string url = ServerUrl16(
+            std::string("/script?code=") +
+            QUrl::toPercentEncoding(QString::fromUtf8(row.declaration) +
+                                    QStringLiteral(" document.title = app;"))
+                .toStdString());
+        browser->LoadURL(url);
+        // A page whose declaration failed never sets its title.
+        EXPECT_TRUE(WaitUntil([&] { return Run("document.title").toString() == row.title; },
+                              5000));
+    }
 }
 
 TEST_F(ScriptBridgePage, MyvalKeepsTextRejectsOtherTypesAndStartsEmptyInEveryPage) {

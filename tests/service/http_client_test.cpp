@@ -40,6 +40,8 @@ public:
 
 private:
     void AddRoutes(httplib::Server& server) {
+        // Connections stay open as long as the client keeps them.
+        server.set_keep_alive_max_count(1000);
         server.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.set_content(req.body, "text/plain");
@@ -72,6 +74,14 @@ private:
             res.set_content("not here", "text/plain");
         });
         server.Get("/empty", [](const httplib::Request&, httplib::Response&) {});
+        // Which connection the request came on: the client's port.
+        server.Post("/peer", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(req.remote_port), "text/plain");
+        });
+        server.Post("/peer-then-close", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Connection", "close");
+            res.set_content(std::to_string(req.remote_port), "text/plain");
+        });
         server.Get("/large", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.set_content_provider(kLargeSize, "application/octet-stream", SendLarge);
@@ -222,6 +232,31 @@ TEST(HttpClientPost, AnErrorStatusIsASuccessfulTransfer) {
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(response.body, "服务器错误");
     EXPECT_TRUE(response.error.empty());
+}
+
+TEST(HttpClientPost, RequestsOneAfterAnotherShareOneConnection) {
+    auto peerOf = [](std::u16string_view path) {
+        HttpResponse response;
+        EXPECT_TRUE(CHttpClient().Post(Url(path), u"a=1", response));
+        return response.raw_body;
+    };
+    const std::string first = peerOf(u"/peer");
+    EXPECT_EQ(peerOf(u"/peer"), first);
+    EXPECT_EQ(peerOf(u"/peer"), first);
+    // A server that ends the connection after its answer gets a new one next time.
+    EXPECT_EQ(peerOf(u"/peer-then-close"), first);
+    const std::string next = peerOf(u"/peer");
+    EXPECT_NE(next, first);
+    EXPECT_FALSE(next.empty());
+
+    // Requests at the same time each get a connection of their own, and all answer.
+    std::vector<std::thread> threads;
+    std::vector<HttpResponse> answers(6);
+    for (HttpResponse& answer : answers) {
+        threads.emplace_back([&answer] { CHttpClient().Post(Url(u"/peer"), u"a=1", answer); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const HttpResponse& answer : answers) EXPECT_EQ(answer.status, 200);
 }
 
 TEST(HttpClientPost, FailedTransfersReportLibcurlsText) {

@@ -52,28 +52,4 @@ TEST(CouponChoice, PicksTheMmLinkOnlyForALargerCoupon) {
     }
 }
 
-TEST(ConversionRefusal, MapsTheServiceErrorCodes) {
-    struct Row {
-        std::u16string text;
-        int32_t code;
-        std::u16string message;
-    } rows[] = {
-        {u"isv.invalid-sessionkey", 5, u"转链失败，授权无效，请管理员重新授权"},
-        {u"session-is-blank", 5, u"转链失败，授权无效，请管理员重新授权"},
-        {u"invalid-sessionkey item-not-exist", 5, u"转链失败，授权无效，请管理员重新授权"},
-        {u"pid-not-correct", 1, u"转链失败，推广位PID和授权不一致，请管理员检查PID"},
-        {u"item-not-exist", 1, u"该商品没有参加活动"},
-        {u"pid-not-correct; item-not-exist", 1, u"该商品没有参加活动"},
-        {u"Invalid-SessionKey", 1, u""},  // codes are matched case-sensitively
-        {u"系统繁忙", 1, u""},
-        {u"", 1, u""},
-    };
-    for (const Row& row : rows) {
-        ApiStatus status = RefusalStatus(row.text);
-        EXPECT_EQ(status.code, row.code) << Utf8(row.text);
-        EXPECT_EQ(status.message, row.message) << Utf8(row.text);
-        EXPECT_EQ(status.detail, u"转链错误详情：" + row.text) << Utf8(row.text);
-    }
-}
-
 }  // namespace

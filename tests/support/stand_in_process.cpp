@@ -103,6 +103,11 @@ bool StandInProcess::Misbehave(
 
 bool StandInProcess::Reset() const { return Succeeded(Control(port_).Post("/_control/reset")); }
 
+bool StandInProcess::FailConversion(const std::string& cause) const {
+    return Succeeded(Control(port_).Post("/_control/fail-conversion",
+                                         httplib::Params{{"cause", cause}}));
+}
+
 bool StandInProcess::ExpireSession() const {
     return Succeeded(Control(port_).Post("/_control/expire-session"));
 }

@@ -29,6 +29,8 @@ public:
     // Drops every rule and the request log.
     bool Reset() const;
     bool ExpireSession() const;
+    // Every link conversion fails for the cause (see the stand-in's conversion_failures.h).
+    bool FailConversion(const std::string& cause) const;
     // The JSON array of the requests seen since the last reset.
     std::string Requests() const;
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "service/text_utils.h"
-#include "ui/item_hosts.h"
 
 namespace {
 
@@ -47,24 +46,6 @@ TEST(AddressInputTest, LongPastedTextIsNoProblem) {
 TEST(AddressInputTest, ProductSearch) {
     EXPECT_EQ(ProductSearchUrl(u""), u"https://s.taobao.com/search?q=");
     EXPECT_EQ(ProductSearchUrl(u"T恤 男"), u"https://s.taobao.com/search?q=T%e6%81%a4%20%e7%94%b7");
-}
-
-TEST(ItemHostsTest, TheThreeItemDetailHosts) {
-    const struct {
-        std::u16string url;
-        bool item;
-    } cases[] = {
-        {u"https://item.taobao.com/item.htm?id=520000000001", true},
-        {u"http://detail.tmall.com/item.htm?id=1", true},
-        {u"https://detail.tmall.hk/hk/item.htm?id=1", true},
-        {u"item.taobao.com/item.htm?id=1", true},
-        {u"https://www.taobao.com/item.htm?id=1", false},
-        {u"https://s.taobao.com/search?q=item.taobao.com", false},
-        {u"http://127.0.0.1:8090/item.htm?id=1", false},
-        {u"about:blank", false},
-        {u"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsItemPageUrl(c.url), c.item) << WideToAnsi(c.url);
 }
 
 }  // namespace

@@ -63,13 +63,41 @@ DownloadServer::DownloadServer() {
                     return sink.write(bytes.data(), bytes.size());
                 });
         });
+        // The sign-in sets the session; the report comes only with it, else the sign-in page.
         http.Get("/page", [&self](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "sid=member; Path=/");
             response.set_content(
                 "<html><body>"
                 "<a id='attachment' href='/files/report.xlsx?size=120000'>report</a>"
                 "<a id='attribute' href='/plain/pictures.zip?size=90000' download>pictures</a>"
+                "<a id='members' href='/members/orders.csv'>orders</a>"
+                "<a id='data' download='note.txt' href='data:text/plain,hello%20data'>note</a>"
+                "<a id='blob' download='made.txt'>made</a>"
+                "<script>document.getElementById('blob').href = URL.createObjectURL("
+                "new Blob(['made in the page'], {type: 'text/plain'}));</script>"
                 "</body></html>",
                 "text/html");
+        });
+        http.Get(R"(/members/([^/]+))", [&self](const httplib::Request& request,
+                                                httplib::Response& response) {
+            self.Count(request.path);
+            const bool member = request.get_header_value("Cookie").find("sid=member") !=
+                                    std::string::npos &&
+                                request.get_header_value("Referer") == self.Url("/page");
+            if (!member) {
+                response.set_content("<html><body>请先登录</body></html>", "text/html");
+                return;
+            }
+            response.set_header("Content-Disposition",
+                                "attachment; filename=\"" + request.matches[1].str() + "\"");
+            response.set_content(FileBytes(50000), "text/csv");
+        });
+        // Its redirect comes only after a long wait (httplib answers HEAD through GET routes).
+        http.Get("/slow-redirect", [&self](const httplib::Request& request,
+                                            httplib::Response& response) {
+            self.Count(request.path);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            response.set_redirect("/files/late.bin");
         });
     });
 }

@@ -21,7 +21,11 @@ public:
     //   /missing                  404 with an error page
     //   /empty                    200 with no body
     //   /slow?size=N              N bytes; past the first half it waits at the gate
-    //   /page                     an HTML page with an attachment link and a download link
+    //   /page                     an HTML page that signs in (a session cookie) with links to an
+    //                             attachment, a download, a members' report, data: and blob:
+    //   /members/<name>           a report with the session cookie and the page as referer,
+    //                             else the sign-in page
+    //   /slow-redirect            after 2 s, 302 to /files/late.bin
     DownloadServer();
 
     std::string Url(const std::string& path) const { return server_->Url(path); }

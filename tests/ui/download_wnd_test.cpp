@@ -162,12 +162,24 @@ TEST_F(DownloadWndTest, SuggestedNameIsPrefilledAndTheDownloadFinishes) {
 TEST_F(DownloadWndTest, WithoutASuggestedNameTheRedirectIsResolvedFirst) {
     const int before = server_->Hits("/files/final-name.pdf");
     window_->AddDownload(server_->WideUrl("/redirect/final-name.pdf"), u"");
-    ASSERT_EQ(requests_.size(), 1u);
+    ASSERT_TRUE(WaitUntil([this] { return requests_.size() == 1; }));
     EXPECT_EQ(requests_[0].fileName, u"final-name.pdf");
     ASSERT_TRUE(WaitForProgress(0, u"完成"));
     EXPECT_EQ(window_->Downloads()[0]->url, server_->WideUrl("/files/final-name.pdf"));
     EXPECT_EQ(server_->Hits("/files/final-name.pdf") - before, 1);
     EXPECT_EQ(Read(Saved("download.bin")), FileBytes(300000));
+}
+
+TEST_F(DownloadWndTest, ASlowRedirectLeavesTheWindowResponding) {
+    window_->AddDownload(server_->WideUrl("/slow-redirect"), u"");
+    // While the server takes its time, the window handles what comes.
+    bool handled = false;
+    ASSERT_TRUE(PostTask(window_->GetHWND(), [&handled] { handled = true; }));
+    EXPECT_TRUE(WaitUntil([&handled] { return handled; }, 1000));
+    EXPECT_TRUE(requests_.empty());
+    ASSERT_TRUE(WaitUntil([this] { return requests_.size() == 1; }));
+    EXPECT_EQ(requests_[0].fileName, u"late.bin");
+    ASSERT_TRUE(WaitForProgress(0, u"完成"));
 }
 
 TEST_F(DownloadWndTest, CancelledDialogAddsNothing) {

@@ -7,6 +7,7 @@
 
 #include "dui/controls/list_text_element_ui.h"
 #include "dui/controls/list_ui.h"
+#include "dui/controls/paint_manager_ui.h"
 #include "engine/cef_webkit_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -75,9 +76,23 @@ TEST(FrameDownloadTest, PageDownloadLinksEndInFinishedRows) {
     ASSERT_TRUE(click(u"attribute", 2));
     ASSERT_TRUE(WaitUntil([&] { return finished(1); }));
 
-    EXPECT_EQ(offered, (std::vector<std::u16string>{u"report.xlsx", u"pictures.zip"}));
+    // A report behind the sign-in: fetched again with the page's session and the page as
+    // referer, so that it is the report and not the sign-in page.
+    ASSERT_TRUE(click(u"members", 3));
+    ASSERT_TRUE(WaitUntil([&] { return finished(2); }));
+    // What only the page has: saved by the engine, in rows like the others.
+    ASSERT_TRUE(click(u"data", 4));
+    ASSERT_TRUE(WaitUntil([&] { return finished(3); }));
+    ASSERT_TRUE(click(u"blob", 5));
+    ASSERT_TRUE(WaitUntil([&] { return finished(4); }));
+
+    EXPECT_EQ(offered, (std::vector<std::u16string>{u"report.xlsx", u"pictures.zip",
+                                                    u"orders.csv", u"note.txt", u"made.txt"}));
     EXPECT_EQ(Read(dir.path() / "report.xlsx"), FileBytes(120000));
     EXPECT_EQ(Read(dir.path() / "pictures.zip"), FileBytes(90000));
+    EXPECT_EQ(Read(dir.path() / "orders.csv"), FileBytes(50000));
+    EXPECT_EQ(Read(dir.path() / "note.txt"), "hello data");
+    EXPECT_EQ(Read(dir.path() / "made.txt"), "made in the page");
 
     // The navigation bar's button shows the window again after it was closed.
     g_pDownloadWnd->SendMessage(WM_CLOSE);
@@ -85,6 +100,51 @@ TEST(FrameDownloadTest, PageDownloadLinksEndInFinishedRows) {
     frame->GetPaintManager().SendNotify(
         frame->GetPaintManager().FindControl(u"btn_navbar_download"), u"click");
     EXPECT_TRUE(g_pDownloadWnd->IsVisible());
+}
+
+TEST(FrameDownloadTest, QuittingWithRunningDownloadsAsksAndLeavesNoPartialFile) {
+    DownloadServer server;
+    TempDir dir;
+    BrowserSettings settings;
+    settings.home = u"about:blank";
+    std::vector<std::u16string> questions;
+    int answer = IDNO;
+    DownloadDialogs dialogs;
+    dialogs.askSavePath = [&](const SaveFileRequest& request) {
+        return dir.wide() + request.fileName;
+    };
+    dialogs.messageBox = [&](const std::u16string& text, const std::u16string&, UINT) {
+        questions.push_back(text);
+        return answer;
+    };
+    auto* frame = new CFrameWnd(settings, std::move(dialogs));
+    frame->Create(nullptr, u"Pellora浏览器", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0);
+    ASSERT_TRUE(WaitUntil([] { return g_pClientUI->TabCount() == 1; }));
+    CPaintManagerUI& pm = frame->GetPaintManager();
+
+    // Nothing running: the close button ends without a question.
+    server.CloseGate();
+    g_pDownloadWnd->AddDownload(server.WideUrl("/slow?size=800000"), u"slow.bin");
+    g_pDownloadWnd->AddDownload(server.WideUrl("/slow?size=800000"), u"slower.bin");
+    ASSERT_TRUE(WaitUntil([] {
+        for (const auto& record : g_pDownloadWnd->Downloads()) {
+            if (record->receivedBytes == 0) return false;
+        }
+        return true;
+    }));
+    pm.SendNotify(pm.FindControl(u"closebtn"), u"click");
+    EXPECT_EQ(questions, std::vector<std::u16string>{u"有2个下载正在进行，确定退出吗？"});
+    EXPECT_EQ(g_pClientUI->TabCount(), 1) << "no: the browser stays";
+    EXPECT_EQ(g_pDownloadWnd->RunningCount(), 2);
+
+    answer = IDYES;
+    pm.SendNotify(pm.FindControl(u"closebtn"), u"click");
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(g_pClientUI->TabCount(), 0);
+    EXPECT_EQ(g_pDownloadWnd->RunningCount(), 0);
+    // Neither partial file nor target: the stopped downloads left nothing.
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    server.OpenGate();
 }
 
 }  // namespace

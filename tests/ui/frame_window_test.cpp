@@ -122,15 +122,44 @@ TEST_F(BrowserWindowTest, NavigationBarButtons) {
     EXPECT_TRUE(WaitShown(key, u"two"));
 }
 
-TEST_F(BrowserWindowTest, PagesOpenedByThePageBecomeTabs) {
+TEST_F(BrowserWindowTest, PagesTheUserOpensFromThePageBecomeTabs) {
     const std::u16string key = OpenPage("x");
     Client().CurrentTab()->webkit->LoadURL(ServerUrl16("/popup"));
     ASSERT_TRUE(WaitShown(key, u"popup"));
-    RunScript(*Tab(key)->webkit->GetBrowser(), "document.getElementById('blank').click()");
+    ASSERT_TRUE(ClickElement(*Tab(key)->webkit->GetBrowser(), QStringLiteral("#blank")));
     ASSERT_TRUE(WaitUntil([this] { return Client().TabCount() == 3; }));
     EXPECT_EQ(Client().Tabs()[2].url, ServerUrl16("/page?title=blank"));
     EXPECT_TRUE(WaitShown(Client().Tabs()[2].key, u"blank"));
     EXPECT_EQ(CurrentKey(), Client().Tabs()[2].key);
+    EXPECT_FALSE(Find(u"btn_navbar_popups")->IsVisible());
+}
+
+TEST_F(BrowserWindowTest, PopupsAPageOpensOnItsOwnWaitBehindASignUntilTheUserOpensThem) {
+    const std::u16string key = OpenPage("x");
+    Client().CurrentTab()->webkit->LoadURL(ServerUrl16("/popup"));
+    ASSERT_TRUE(WaitShown(key, u"popup"));
+    CControlUI* sign = Find(u"btn_navbar_popups");
+    ASSERT_NE(sign, nullptr);
+    EXPECT_FALSE(sign->IsVisible());
+    RunScript(*Tab(key)->webkit->GetBrowser(),
+              "window.open('/page?title=first'); window.open('/page?title=second'); true");
+    ASSERT_TRUE(WaitUntil([sign] { return sign->GetText() == u"已拦截2个弹窗"; }));
+    EXPECT_TRUE(sign->IsVisible());
+    EXPECT_EQ(Client().TabCount(), 2);
+
+    // Another tab has none to show; back on the page, its sign is back.
+    Client().SelectTab(homeKey_);
+    EXPECT_FALSE(sign->IsVisible());
+    Client().SelectTab(key);
+    EXPECT_TRUE(sign->IsVisible());
+
+    Click(u"btn_navbar_popups");
+    ASSERT_EQ(Client().TabCount(), 4);
+    EXPECT_EQ(Client().Tabs()[2].url, ServerUrl16("/page?title=first"));
+    EXPECT_EQ(Client().Tabs()[3].url, ServerUrl16("/page?title=second"));
+    EXPECT_EQ(CurrentKey(), Client().Tabs()[3].key);
+    EXPECT_FALSE(sign->IsVisible());
+    EXPECT_TRUE(WaitShown(Client().Tabs()[3].key, u"second"));
 }
 
 // On Linux the page under the cursor takes the wheel itself; the window must not send it a
@@ -179,7 +208,12 @@ TEST_F(BrowserWindowTest, TabKeyStaysWithAFocusedPage) {
     Client().CurrentTab()->webkit->SetFocus();
     CControlUI* focus = Frame().GetPaintManager().GetFocus();
     ASSERT_EQ(focus, Client().CurrentTab()->webkit);
-    Frame().SendMessage(WM_KEYDOWN, VK_TAB, 0);
+    // As the window system delivers it: to the page's own widget, past the window's filters.
+    auto* view = Client().CurrentTab()->webkit->GetNativeWidget()->findChild<QWebEngineView*>();
+    ASSERT_NE(view, nullptr);
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(target, &tab);
     EXPECT_EQ(Frame().GetPaintManager().GetFocus(), focus);
 }
 

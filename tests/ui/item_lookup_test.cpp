@@ -25,7 +25,7 @@ protected:
     static ItemPageScript LookUp(int64_t itemId) {
         const std::u16string url =
             u"https://item.taobao.com/item.htm?id=" + FromNativePath(std::to_string(itemId));
-        return LookUpItem({3, 41, itemId, url, kTestPid, kImageBase});
+        return LookUpItem({3, 41, itemId, url, kTestPid, {kImageBase}});
     }
     // The stand-in's link for the item, as the page's attribute holds it.
     static std::u16string Href(int64_t itemId, const char* kind) {
@@ -77,8 +77,9 @@ TEST_F(ItemLookupJob, ConvertsThenReadsThePriceAndBuildsTheButtons) {
 TEST_F(ItemLookupJob, AFailedConversionStillGivesTheCommissionButtonWithItsReason) {
     const std::u16string page = UnescapeJs(LookUp(520000000009).script);
     EXPECT_EQ(page.find(u"/inner/coupon.png"), std::u16string::npos);
-    EXPECT_NE(page.find(u"佣金0.00元"), std::u16string::npos);
-    EXPECT_NE(page.find(u"<a href='javascript:alert(&quot;该商品没有参加活动&quot;);'"),
+    EXPECT_NE(page.find(u">商品未参加推广</span>"), std::u16string::npos);
+    EXPECT_NE(page.find(u"<a href='javascript:alert(&quot;该商品没有参加活动\\u000A"
+                        u"转链错误详情：商品不存在：item-not-exist&quot;);'"),
               std::u16string::npos);
     // The price is asked for whatever the conversion said.
     EXPECT_EQ(Paths(), (std::vector<std::string>{"/v1/get-privilege", "/v1/get-item-info"}));
@@ -92,12 +93,26 @@ TEST_F(ItemLookupJob, ARejectedSessionIsRefreshedOnceOnTheWorker) {
                                                  "/v1/get-privilege", "/v1/get-item-info"}));
 }
 
-TEST_F(ItemLookupJob, WithoutThePriceTheCommissionGoesBelowZero) {
-    TheStandIn().Misbehave("/v1/get-item-info", {{"status", "502"}});
-    TheStandIn().Misbehave("/v2/get-item-info", {{"status", "502"}, {"body", "oops"}});
-    const std::u16string page = UnescapeJs(LookUp(520000000001).script);
-    EXPECT_NE(page.find(u"佣金-2.05元"), std::u16string::npos);  // (0 - 10) x 20.5 %
-    EXPECT_NE(page.find(u">10</span>"), std::u16string::npos);
+TEST_F(ItemLookupJob, WithoutThePriceTheCommissionIsUnknown) {
+    struct Row {
+        const char* primary;
+        const char* fallback;
+    } rows[] = {
+        {"oops", "oops"},  // the lookup failed
+        {R"({"status":200,"item_info":{"zk_final_price":"nan"}})", nullptr},
+        {R"({"status":200,"item_info":{"zk_final_price":"1e999"}})", nullptr},
+        {R"({"status":200,"item_info":{"title":"no price"}})", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.primary);
+        TheStandIn().Reset();
+        TheStandIn().Misbehave("/v1/get-item-info", {{"body", row.primary}});
+        if (row.fallback) TheStandIn().Misbehave("/v2/get-item-info", {{"body", row.fallback}});
+        const std::u16string page = UnescapeJs(LookUp(520000000001).script);
+        EXPECT_NE(page.find(u">佣金未知</span>"), std::u16string::npos);
+        EXPECT_EQ(page.find(u"佣金-"), std::u16string::npos);
+        EXPECT_NE(page.find(u">10</span>"), std::u16string::npos);
+    }
 }
 
 TEST_F(ItemLookupJob, NoServiceAtAll) {
@@ -105,7 +120,7 @@ TEST_F(ItemLookupJob, NoServiceAtAll) {
     const std::u16string page = UnescapeJs(LookUp(520000000001).script);
     EXPECT_NE(page.find(u"<a href='javascript:alert(&quot;转链失败，无法连接API服务器&quot;);'"),
               std::u16string::npos);
-    EXPECT_NE(page.find(u"佣金0.00元"), std::u16string::npos);
+    EXPECT_NE(page.find(u">无法连接服务器</span>"), std::u16string::npos);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ void ItemPageWindowTest::SetUp() {
     BrowserSettings settings = Settings();
     settings.home = ItemUrl("id=520000000001");
     settings.imageBase = ImageBase();
+    settings.itemPageAnchorWaitMs = kAnchorWaitMs;
     OpenFrame(settings);
     ASSERT_TRUE(WaitUntil([this] {
         return Client().TabCount() == 1 && Client().CurrentTab()->webkit->GetBrowserId() != 0;
@@ -45,8 +46,8 @@ void ItemPageWindowTest::SetUp() {
     homeKey_ = Client().Tabs()[0].key;
 }
 
-std::u16string ItemPageWindowTest::ItemUrl(const std::string& query) {
-    return QString::fromStdString("http://item.taobao.com:" + std::to_string(StandIn().port()) +
+std::u16string ItemPageWindowTest::ItemUrl(const std::string& query, const std::string& host) {
+    return QString::fromStdString("http://" + host + ":" + std::to_string(StandIn().port()) +
                                   "/item.htm?" + query)
         .toStdU16String();
 }

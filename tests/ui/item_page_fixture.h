@@ -25,13 +25,17 @@ struct ButtonBlock {
 
 class ItemPageWindowTest : public BrowserWindowTest {
 protected:
+    // How long the frame's pages wait for a price block before the card.
+    static constexpr int kAnchorWaitMs = 2000;
+
     // Opens a frame whose home page is the first sample item, with the service and the image
     // host on the stand-in; the stand-in (one for the test program) starts without rules.
     void SetUp() override;
 
     static StandInProcess& StandIn();
-    // "http://item.taobao.com:<port>/item.htm?" + query
-    static std::u16string ItemUrl(const std::string& query);
+    // "http://<host>:<port>/item.htm?" + query
+    static std::u16string ItemUrl(const std::string& query,
+                                  const std::string& host = "item.taobao.com");
     static std::u16string ImageBase();
     TabInfo& Current() { return *Client().CurrentTab(); }
 

@@ -53,7 +53,7 @@ protected:
                                    started.push_back(lookup);
                                    open.push_back(lookup);
                                },
-                               u"https://img.example.com"};
+                               {u"https://img.example.com"}};
 };
 
 constexpr char16_t kItem1[] = u"https://item.taobao.com/item.htm?id=1";
@@ -66,7 +66,7 @@ TEST_F(ItemPageRequests, AnAnswerRunsInThePageItWasAskedFor) {
     EXPECT_EQ(started[0].itemId, 1);
     EXPECT_EQ(started[0].pageUrl, kItem1);
     EXPECT_EQ(started[0].pid, u"mm_1_2_3");
-    EXPECT_EQ(started[0].imageBase, u"https://img.example.com");
+    EXPECT_EQ(started[0].placement.imageBase, u"https://img.example.com");
     EXPECT_TRUE(view.ran.empty());
     AnswerNext();
     EXPECT_EQ(view.ran, (std::vector<Ran>{{7, AnswerTo(started[0]).script}}));

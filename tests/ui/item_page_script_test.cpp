@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 #include "platform/codepage.h"
 #include "tests/ui/js_unescape.h"
@@ -66,15 +67,44 @@ ItemPageFacts Converted(std::u16string link, int32_t coupon, float rate, float p
     return facts;
 }
 
-TEST(BuildItemPageScript, FillsTheTemplatesAsWritten) {
-    const std::u16string script =
-        BuildItemPageScript(Converted(u"https://s.click.taobao.com/t/Ab9", 10, 20.5f, 59.9f),
-                            u"https://item.taobao.com/item.htm?id=520000000001",
-                            u"mm_240917355_31850462_72095318", u"https://img.example.com");
+TEST(CommissionButtonText, SaysTheCommissionOrHonestlyWhyNot) {
+    auto failed = [](ApiStatus status) {
+        ItemPageFacts facts;
+        facts.conversion = std::move(status);
+        facts.finalPrice = 59.9f;
+        return facts;
+    };
+    auto withoutPrice = [](std::optional<float> price) {
+        ItemPageFacts facts = Converted(u"https://s.click.taobao.com/t/x", 10, 20.5f, 0);
+        facts.finalPrice = price;
+        return facts;
+    };
+    struct Row {
+        ItemPageFacts facts;
+        const char16_t* text;
+    } rows[] = {
+        {Converted(u"https://s.click.taobao.com/t/x", 10, 20.5f, 59.9f), u"佣金10.23元"},
+        {Converted(u"https://s.click.taobao.com/t/x", 0, 0, 59.9f), u"佣金0.00元"},  // no commission
+        {withoutPrice(std::nullopt), u"佣金未知"},  // the item lookup failed
+        {withoutPrice(0.0f), u"佣金未知"},
+        {withoutPrice(5.0f), u"佣金未知"},  // a coupon worth more than the price
+        {withoutPrice(std::numeric_limits<float>::quiet_NaN()), u"佣金未知"},
+        {withoutPrice(std::numeric_limits<float>::infinity()), u"佣金未知"},
+        {failed({2, u"转链失败，无法连接API服务器", {}}), u"无法连接服务器"},
+        {failed({3, u"转链失败，解析数据错误", {}}), u"数据无法识别"},
+        {failed({1, u"该商品没有参加活动", u"转链错误详情：item-not-exist"}), u"商品未参加推广"},
+        {failed({1, u"", u"转链错误详情：本商品暂停推广，原因请咨询客服"}), u"本商品暂停推广…"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Utf8(CommissionButtonText(row.facts)), Utf8(row.text));
+}
+
+TEST(BuildButtonBlock, FillsTheTemplatesAsWritten) {
+    const std::u16string block =
+        BuildButtonBlock(Converted(u"https://s.click.taobao.com/t/Ab9", 10, 20.5f, 59.9f),
+                         u"https://item.taobao.com/item.htm?id=520000000001",
+                         u"mm_240917355_31850462_72095318", u"https://img.example.com");
     EXPECT_EQ(
-        script,
-        u"var ele_div=document.getElementsByClassName('kx-area')[0] || "
-        u"document.createElement('div');ele_div.className='kx-area';ele_div.innerHTML=\""
+        block,
         u"<a href='https://s.click.taobao.com/t/Ab9' style='background-image: "
         u"url(https://img.example.com/inner/coupon.png); width: 135px;height: 60px;  color: #fff; "
         u"display: inline-block;vertical-align: top;box-sizing:border-box;padding-left: 50px; "
@@ -84,12 +114,10 @@ TEST(BuildItemPageScript, FillsTheTemplatesAsWritten) {
         u"url(https://img.example.com/inner/commission1.png); width: 174px;height: 60px;  color: "
         u"#000; display:  inline-block;vertical-align: top;box-sizing:border-box;padding-left: "
         u"45px; padding-top: 7px; margin: 10px 15px 10px 0;text-decoration: none;'><span "
-        u"style='font-size: 16px;'>佣金10.23元</span></a>"
-        u"\";var ele_target = document.querySelectorAll('ul.tb-meta,.tm-fcs-panel,.description,"
-        u".detail-ind,.base-area,.item-service')[0];ele_target.after(ele_div);");
+        u"style='font-size: 16px;'>佣金10.23元</span></a>");
 }
 
-TEST(BuildItemPageScript, ChoosesButtonsFromCouponAndAddress) {
+TEST(BuildButtonBlock, ChoosesButtonsFromCouponAndAddress) {
     const std::u16string pid = u"mm_1_2_3";
     struct Row {
         int32_t coupon;
@@ -106,17 +134,17 @@ TEST(BuildItemPageScript, ChoosesButtonsFromCouponAndAddress) {
         {10, u"https://detail.tmall.com/item.htm?id=1#mm_1_2_3", true, u"/inner/commission2.png"},
     };
     for (const Row& row : rows) {
-        const std::u16string script =
-            BuildItemPageScript(Converted(u"https://s.click.taobao.com/t/x", row.coupon, 20, 50),
-                                row.url, pid, u"https://img.example.com");
+        const std::u16string block =
+            BuildButtonBlock(Converted(u"https://s.click.taobao.com/t/x", row.coupon, 20, 50),
+                             row.url, pid, u"https://img.example.com");
         SCOPED_TRACE(Utf8(row.url) + " coupon " + std::to_string(row.coupon));
-        EXPECT_EQ(script.find(u"/inner/coupon.png") != std::u16string::npos, row.couponButton);
-        EXPECT_NE(script.find(row.commissionImage), std::u16string::npos);
+        EXPECT_EQ(block.find(u"/inner/coupon.png") != std::u16string::npos, row.couponButton);
+        EXPECT_NE(block.find(row.commissionImage), std::u16string::npos);
     }
     // Before the session thread has set a slot, no address counts as carrying it.
-    EXPECT_NE(BuildItemPageScript(Converted(u"https://s.click.taobao.com/t/x", 0, 20, 50),
-                                  u"https://item.taobao.com/item.htm?id=1", u"",
-                                  u"https://img.example.com")
+    EXPECT_NE(BuildButtonBlock(Converted(u"https://s.click.taobao.com/t/x", 0, 20, 50),
+                               u"https://item.taobao.com/item.htm?id=1", u"",
+                               u"https://img.example.com")
                   .find(u"/inner/commission1.png"),
               std::u16string::npos);
 }
@@ -172,15 +200,19 @@ TEST(ScriptText, HtmlAttributeEscapeAndWebLinks) {
     for (const Row& row : rows) EXPECT_EQ(IsWebLink(row.url), row.web) << Utf8(row.url);
 }
 
-TEST(BuildItemPageScript, WithoutALinkAClickShowsWhyInAnAlert) {
+TEST(BuildButtonBlock, WithoutALinkAClickShowsWhyInAnAlert) {
     struct Row {
         ApiStatus status;
         const char16_t* link;
         const char16_t* shown;
     } rows[] = {
-        {{1, u"该商品没有参加活动", u"转链错误详情：item-not-exist"}, u"", u"该商品没有参加活动"},
+        {{1, u"该商品没有参加活动", u"转链错误详情：item-not-exist"}, u"",
+         u"该商品没有参加活动\n转链错误详情：item-not-exist"},
         {{2, u"转链失败，无法连接API服务器", {}}, u"", u"转链失败，无法连接API服务器"},
-        {{1, u"", u"转链错误详情：x"}, u"", u"转链失败，没有可用的推广链接"},
+        // The service's own words, whole, when it says nothing the client knows.
+        {{1, u"", u"转链错误详情：本商品暂停推广，原因请咨询客服"}, u"",
+         u"本商品暂停推广，原因请咨询客服"},
+        {{1, u"", u"转链错误详情："}, u"", u"转链失败，没有可用的推广链接"},
         // A link the page may not be sent to counts as none, and a success is no reason.
         {{0, u"转链成功", {}}, u"javascript:window.pwned=1", u"转链失败，没有可用的推广链接"},
         {{0, u"转链成功", {}}, u"", u"转链失败，没有可用的推广链接"},
@@ -190,37 +222,65 @@ TEST(BuildItemPageScript, WithoutALinkAClickShowsWhyInAnAlert) {
         ItemPageFacts facts;
         facts.conversion = row.status;
         facts.privilege.click_url = row.link;
-        EXPECT_EQ(NoLinkMessage(row.status), row.shown);
-        const std::u16string script = BuildItemPageScript(
+        EXPECT_EQ(Utf8(NoLinkMessage(row.status)), Utf8(row.shown));
+        const std::u16string block = BuildButtonBlock(
             facts, u"https://item.taobao.com/item.htm?id=1", u"mm_1_2_3", u"https://img.x");
-        SCOPED_TRACE(Utf8(script));
-        // Inside the script's string the target reads as an HTML attribute value holding a
-        // javascript: address whose string is the escaped message.
+        SCOPED_TRACE(Utf8(block));
+        // An HTML attribute value holding a javascript: address whose string is the escaped
+        // message.
         const std::u16string target =
             u"javascript:alert(&quot;" + JsStringEscape(row.shown) + u"&quot;);";
-        EXPECT_NE(UnescapeJs(script).find(u"<a href='" + target + u"'"), std::u16string::npos);
-        EXPECT_EQ(script.find(u"pwned"), std::u16string::npos);
-        EXPECT_NE(script.find(u"佣金0.00元"), std::u16string::npos);
+        EXPECT_NE(block.find(u"<a href='" + target + u"'"), std::u16string::npos);
+        EXPECT_EQ(block.find(u"pwned"), std::u16string::npos);
     }
 }
 
-TEST(BuildItemPageScript, AHostileLinkStaysTextInsideItsAttribute) {
+TEST(BuildButtonBlock, AHostileTextStaysTextWhereItLands) {
     for (const char16_t* text : kHostileTexts) {
         const std::u16string link = u"https://s.click.taobao.com/t/" + std::u16string(text);
-        const std::u16string script = BuildItemPageScript(Converted(link, 10, 20.5f, 59.9f),
-                                                          u"https://item.taobao.com/item.htm?id=1",
-                                                          u"mm_1_2_3", u"https://img.x");
-        SCOPED_TRACE(Utf8(script));
+        const std::u16string block = BuildButtonBlock(
+            Converted(link, 10, 20.5f, 59.9f), u"https://item.taobao.com/item.htm?id=1",
+            u"mm_1_2_3", u"https://img.x");
+        SCOPED_TRACE(Utf8(block));
         const std::u16string href = u"<a href='" + HtmlAttributeEscape(link) + u"' style=";
-        const std::u16string decoded = UnescapeJs(script);
         // Both buttons, and the amounts are filled in only where they belong.
-        const std::size_t first = decoded.find(href);
+        const std::size_t first = block.find(href);
         ASSERT_NE(first, std::u16string::npos);
-        EXPECT_NE(decoded.find(href, first + 1), std::u16string::npos);
-        EXPECT_NE(decoded.find(u">10</span>"), std::u16string::npos);
-        EXPECT_NE(decoded.find(u"佣金10.23元"), std::u16string::npos);
-        // The only double quotes of the script are the two around its string.
-        EXPECT_EQ(std::count(script.begin(), script.end(), u'"'), 2);
+        EXPECT_NE(block.find(href, first + 1), std::u16string::npos);
+        EXPECT_NE(block.find(u">10</span>"), std::u16string::npos);
+        EXPECT_NE(block.find(u"佣金10.23元"), std::u16string::npos);
+
+        // The service's own words on the button.
+        ItemPageFacts refused;
+        refused.conversion = {1, u"", u"转链错误详情：" + std::u16string(text)};
+        const std::u16string refusedBlock = BuildButtonBlock(
+            refused, u"https://item.taobao.com/item.htm?id=1", u"mm_1_2_3", u"https://img.x");
+        EXPECT_EQ(refusedBlock.find(u"<script"), std::u16string::npos);
+        EXPECT_EQ(refusedBlock.find(u"<img"), std::u16string::npos);
+    }
+}
+
+TEST(BuildItemPageScript, PassesTheBlockAsOneStringToThePlacementScript) {
+    for (const char16_t* text : kHostileTexts) {
+        const ItemPageFacts facts =
+            Converted(u"https://s.click.taobao.com/t/" + std::u16string(text), 10, 20.5f, 59.9f);
+        const std::u16string script = BuildItemPageScript(
+            facts, u"https://item.taobao.com/item.htm?id=1", u"mm_1_2_3", {u"https://img.x", 2500});
+        SCOPED_TRACE(Utf8(script));
+        const std::u16string start = u"({block: \"";
+        const std::u16string end = u"\", waitMs: 2500});";
+        const std::size_t open = script.rfind(start);
+        ASSERT_NE(open, std::u16string::npos);
+        ASSERT_GE(script.size(), end.size());
+        ASSERT_EQ(script.substr(script.size() - end.size()), end);
+        // The placement script is one function expression; the block one string literal in it.
+        EXPECT_EQ(script.rfind(u"(function (data) {", open), script.find(u"(function (data) {"));
+        const std::u16string literal =
+            script.substr(open + start.size(), script.size() - end.size() - open - start.size());
+        EXPECT_EQ(literal.find_first_of(u"\"\\\n\r<"), literal.find(u'\\'));
+        EXPECT_EQ(UnescapeJs(literal),
+                  BuildButtonBlock(facts, u"https://item.taobao.com/item.htm?id=1", u"mm_1_2_3",
+                                   u"https://img.x"));
     }
 }
 

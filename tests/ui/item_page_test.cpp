@@ -145,9 +145,10 @@ TEST_F(ItemPageButtons, AFailedConversionShowsItsReasonOnClick) {
     TabInfo& tab = Current();
     ASSERT_TRUE(LoadAgain(tab, ItemUrl("id=520000000001")));
     ASSERT_TRUE(WaitForBlock(tab, [](const ButtonBlock& block) {
-        return Shows(block, QString(), QStringLiteral("佣金0.00元"));
+        return Shows(block, QString(), QStringLiteral("商品未参加推广"));
     }));
-    EXPECT_EQ(ClickFirstButton(tab), QStringList{QStringLiteral("该商品没有参加活动")});
+    EXPECT_EQ(ClickFirstButton(tab),
+              QStringList{QStringLiteral("该商品没有参加活动\n转链错误详情：商品不存在：item-not-exist")});
 }
 
 TEST_F(ItemPageButtons, HostileTextsFromTheServiceShowAsTextAndRunNothing) {

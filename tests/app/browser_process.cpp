@@ -1,0 +1,90 @@
+#include "tests/app/browser_process.h"
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ProcessResult StartBrowser(const std::vector<std::string>& env,
+                           const std::function<bool(const std::string&)>& ready,
+                           const std::function<void(pid_t)>& end, std::optional<uid_t> asUser,
+                           const fs::path& program) {
+    TempDir out;
+    fs::path outFile = out.path() / "stdout";
+    pid_t pid = fork();
+    if (pid == 0) {
+        // A GUI program needs a display; here Qt's offscreen one unless env names another.
+        static std::string display = "QT_QPA_PLATFORM=offscreen";
+        std::vector<char*> envp;
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(display.data());
+        // A browser built with AddressSanitizer runs with the test's options, less the one
+        // report in Qt WebEngine's own page teardown that cannot be suppressed by file.
+        static std::string asan;
+        if (const char* options = getenv("ASAN_OPTIONS")) {
+            asan = std::string("ASAN_OPTIONS=") + options + ":new_delete_type_mismatch=0";
+            envp.push_back(asan.data());
+        }
+        envp.push_back(nullptr);
+        FILE* f = std::fopen(outFile.c_str(), "w");
+        dup2(fileno(f), STDOUT_FILENO);
+        if (asUser && (setgroups(0, nullptr) != 0 || setgid(*asUser) != 0 || setuid(*asUser) != 0)) {
+            _exit(126);
+        }
+        std::string exe = program.empty() ? std::string(PELLORA_BIN_DIR) + "/PelloraExplorer"
+                                          : program.string();
+        char* argv[] = {exe.data(), nullptr};
+        execve(exe.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+        } else if (const std::string output = ReadFile(outFile);
+                   ready ? ready(output)
+                         : output.find("\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key") !=
+                               std::string::npos) {
+            break;
+        } else {
+            usleep(100 * 1000);
+        }
+    }
+    if (!ended) {
+        if (end) {
+            end(pid);
+        } else {
+            kill(pid, SIGTERM);
+        }
+        for (int i = 0; i < 300 && !ended; ++i) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) usleep(100 * 1000);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    ProcessResult run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = ReadFile(outFile);
+    return run;
+}
+

@@ -1,0 +1,150 @@
+#include "tools/sample_pages.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include "tools/sample_catalogue.h"
+
+// tools/pages/modern_item.js, compiled in.
+extern const unsigned char kModernItemJs[];
+
+namespace {
+
+constexpr char kHtml[] = "text/html; charset=utf-8";
+constexpr int kDefaultRenderMs = 300;
+constexpr int kMaxDelayMs = 60000;
+
+std::string Page(const std::string& title, const std::string& content) {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
+           "</title></head>\n<body>\n" + content + "</body></html>\n";
+}
+
+void HomePage(const httplib::Request&, httplib::Response& res) {
+    std::string list;
+    for (const SampleItem& item : SampleItems()) {
+        list += "<li><a href=\"/item.htm?id=" + std::to_string(item.id) + "\">" + item.title +
+                "</a> ¥" + item.price + "</li>\n";
+    }
+    res.set_content(Page("样例商品", "<h1>样例商品</h1>\n<ul>\n" + list + "</ul>\n"), kHtml);
+}
+
+// The price block is what the browser puts its buttons after: a "ul.tb-meta" list on a Taobao
+// page, a "tm-fcs-panel" block on a Tmall page.
+std::string PriceBlock(const SampleItem& item) {
+    if (item.userType == 1) {
+        return "<div class=\"tm-fcs-panel\">\n<dl class=\"tm-price-panel\"><dt>价格</dt>"
+               "<dd><em>¥</em><span class=\"tm-price\">" +
+               item.price + "</span></dd></dl>\n<dl><dt>运费</dt><dd>包邮</dd></dl>\n</div>\n";
+    }
+    return "<ul class=\"tb-meta\">\n<li class=\"tb-detail-price\"><span>价格</span> <em>¥</em>"
+           "<strong class=\"tb-rmb-num\">" +
+           item.price + "</strong></li>\n<li><span>运费</span> 包邮</li>\n</ul>\n";
+}
+
+std::string TitleOf(const SampleItem& item) {
+    return item.title + (item.userType == 1 ? "-天猫" : "-淘宝网");
+}
+
+std::string ClassicPage(const SampleItem& item) {
+    std::string content = "<div class=\"tb-item-info\">\n<h3 class=\"tb-main-title\">" +
+                          item.title + "</h3>\n" + PriceBlock(item) +
+                          "<div class=\"tb-action\"><a href=\"#\">立刻购买</a></div>\n</div>\n";
+    return Page(TitleOf(item), content);
+}
+
+std::optional<int> DelayParam(const httplib::Request& req, const char* name, int fallback) {
+    if (!req.has_param(name)) return fallback;
+    const std::string text = req.get_param_value(name);
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
+        value > kMaxDelayMs) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// What the page's script renders, as a JSON object. The seed keeps letters and digits only, so
+// nothing in the object can end the script element it stands in.
+std::string RenderData(const SampleItem& item, const std::string& layout, std::string seed,
+                       int renderMs, int remountMs) {
+    seed.erase(std::remove_if(seed.begin(), seed.end(),
+                              [](unsigned char c) { return !std::isalnum(c); }),
+               seed.end());
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("layout");
+    writer.String(layout.c_str());
+    writer.Key("seed");
+    writer.String(seed.empty() ? "stand" : seed.c_str());
+    writer.Key("title");
+    writer.String(item.title.c_str());
+    writer.Key("price");
+    writer.String(item.price.c_str());
+    writer.Key("originPrice");
+    writer.String(item.originPrice.c_str());
+    writer.Key("skus");
+    writer.StartArray();
+    for (const char* colour : {"白色", "黑色", "灰色"}) writer.String(colour);
+    writer.EndArray();
+    writer.Key("renderMs");
+    writer.Int(renderMs);
+    writer.Key("remountMs");
+    writer.Int(remountMs);
+    writer.EndObject();
+    return buffer.GetString();
+}
+
+std::string ModernPage(const SampleItem& item, const std::string& renderData) {
+    const std::string content =
+        "<div id=\"root\"></div>\n<script>window.standInItem = " + renderData +
+        ";</script>\n<script>\n" + reinterpret_cast<const char*>(kModernItemJs) + "</script>\n";
+    return Page(TitleOf(item), content);
+}
+
+void ItemPage(const httplib::Request& req, httplib::Response& res) {
+    std::optional<int64_t> id = ParseItemId(req.get_param_value("id"));
+    const SampleItem* item = id ? FindSampleItem(*id) : nullptr;
+    if (!item) {
+        res.status = 404;
+        res.set_content(
+            Page("宝贝不存在", "<p>很抱歉，您查看的宝贝不存在，可能已下架或者被转移。</p>\n"),
+            kHtml);
+        return;
+    }
+    const std::string layout = req.get_param_value("layout");
+    if (layout.empty() || layout == "classic") return res.set_content(ClassicPage(*item), kHtml);
+
+    std::optional<int> renderMs = DelayParam(req, "render_ms", kDefaultRenderMs);
+    std::optional<int> remountMs = DelayParam(req, "remount_ms", 0);
+    if ((layout != "2023" && layout != "2025" && layout != "none") || !renderMs || !remountMs) {
+        res.status = 400;
+        res.set_content("unknown layout or delay\n", "text/plain");
+        return;
+    }
+    res.set_content(ModernPage(*item, RenderData(*item, layout, req.get_param_value("hash"),
+                                                 *renderMs, *remountMs)),
+                    kHtml);
+}
+
+void CouponPage(const httplib::Request& req, httplib::Response& res) {
+    std::string content = "<p>商品 " +
+                          std::to_string(ParseItemId(req.get_param_value("item")).value_or(0)) +
+                          " 的优惠券已领取。</p>\n";
+    res.set_content(Page("领券成功", content), kHtml);
+}
+
+}  // namespace
+
+void RegisterSamplePageRoutes(RouteTable& routes) {
+    routes.Get("/", HomePage);
+    routes.Get("/item.htm", ItemPage);
+    routes.Get("/coupon", CouponPage);
+}
