@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/install_recovery.h"
 #include "app/startup.h"
 #include "app/termination_signals.h"
 #include "dui/controls/paint_manager_ui.h"
@@ -43,6 +44,9 @@ CFrameWnd* StartBrowserWindow(int& argc, char** argv) {
     LoadSkinResource(103);
     PrepareDirectories();
     OpenProgramLog();
+    if (const std::u16string recovered = InstallRecoveryLine(); !recovered.empty()) {
+        LogLine(recovered);
+    }
     if (RendererSandboxUnavailable()) LogLine(u"网页渲染进程的沙箱无法启用（以root运行或系统未开放用户命名空间），网页在沙箱外运行");
     BrowserSettings settings = LoadConfiguration();
     PrepareUpdaterCommand(settings);
@@ -60,6 +64,7 @@ int BrowserMain(int argc, char** argv) {
         DiagPrint("CefExecuteProcess exit code:%d\n", subProcessCode);
         return subProcessCode;
     }
+    RecoverInstallation(argv);
     // BrowserMain never returns, so argc outlives the application object that refers to it.
     CFrameWnd* frame = StartBrowserWindow(argc, argv);
     EndOnTerminationSignals(frame->GetHWND());

@@ -11,7 +11,8 @@ extern std::u16string g_strAccountName;
 extern std::u16string g_strAccountPassword;
 
 // Sets the path from the data directory, and also writes the file: [Version] ver is recorded
-// at once, creating config.cfg when it is missing.
+// at once, creating config.cfg when it is missing. A file that cannot be read or written is
+// left alone, with a line in the program log.
 void SetConfigPath(std::u16string_view directory);
 // Reads [Brisvanel] username and password; both stay empty without a file.
 void LoadAccount();

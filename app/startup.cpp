@@ -1,9 +1,15 @@
 #include "app/startup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "app/app_state.h"
 #include "app/config.h"
 #include "app/service_settings.h"
 #include "app/version.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "service/account_state.h"
@@ -48,7 +54,23 @@ void PrepareDirectories() {
     if (!PathExists(g_strTempDir)) CreateDirectory(g_strTempDir);
 }
 
+void RemoveOldLogs(const std::u16string& logDir, std::chrono::system_clock::time_point now) {
+    constexpr std::chrono::hours kKept{24 * 30};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ToNativePath(logDir), error)) {
+        const std::string name = entry.path().filename().string();
+        const bool log = (name.rfind("output_", 0) == 0 || name.rfind("request_", 0) == 0) &&
+                         entry.path().extension() == ".txt";
+        struct stat info {};
+        if (!log || lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (now - std::chrono::system_clock::from_time_t(info.st_mtime) > kKept) {
+            unlink(entry.path().c_str());
+        }
+    }
+}
+
 void OpenProgramLog() {
+    RemoveOldLogs(g_strLogDir, std::chrono::system_clock::now());
     g_pLogger = new CLogger(g_strLogDir);
     LogLine(u"======我是一条华丽的分割线=======\r\n\r\n");
     LogLine(kProgramVersion);

@@ -1,5 +1,6 @@
 #pragma once
 // The steps of the browser's start-up that need neither the engine nor a window.
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,12 @@ std::u16string DataDirectoryFor(std::u16string base);
 // Sets the data, installation, temporary, cache and log directories and creates the
 // missing data and temporary directories, one level each.
 void PrepareDirectories();
-// Creates the program log and writes the start entries.
+// Removes old program logs and request traces, then creates the program log and writes the
+// start entries.
 void OpenProgramLog();
+// Removes the program logs and request traces in the directory that were last written more
+// than 30 days before `now`; other files stay.
+void RemoveOldLogs(const std::u16string& logDir, std::chrono::system_clock::time_point now);
 // Records the version in config.cfg, reads the account, the service settings, the promotion
 // text's template and the history's days; returns what the browser window needs of them.
 BrowserSettings LoadConfiguration();

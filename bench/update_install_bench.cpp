@@ -1,7 +1,14 @@
-// Checks, unpacks and copies a generated package of about 5,000 files and 200 MB the way
-// the updater installs (the size and SHA-256 check, UnZip, then the copy loop), and unpacks
-// and copies the same with `unzip -q` followed by `cp -a`, in turns. The Ed25519 signature
-// check that a build with a key adds is timed apart. Run by hand: build/bin/UpdateInstallBench
+// Installs a generated package of about 5,000 files and 200 MB into an empty directory, and
+// over an installation of the same files, the way the updater does (the size and SHA-256 check,
+// then InstallZipPackage: the package's names, room and permissions checked, parallel unpacking
+// into the staging directory, the new files prepared and flushed, the journal, every item renamed
+// into place), and in turns the same with `unzip -q` followed by `cp -a`. Each with the staging
+// directory on the installation's file system, then on a tmpfs (/dev/shm), where the staged files
+// are copied instead of renamed. The old version's files, which the updater leaves to a process of
+// its own once the new version is in place, are timed apart, as is the Ed25519 signature check that
+// a build with a key adds. Goal: into an empty directory, as the tools make an installation, the
+// updater at least twice as fast as the tools, best of three. Run by hand:
+// build/bin/UpdateInstallBench
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -9,12 +16,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "bench/bench_support.h"
 #include "platform/codepage.h"
 #include "updater/installer.h"
 #include "updater/package_verifier.h"
-#include "updater/unzip_package.h"
 
 namespace {
 
@@ -24,23 +31,25 @@ constexpr int kDirectories = 50;
 constexpr int kFilesPerDirectory = 100;
 constexpr std::size_t kAverageFile = 40 * 1024;
 constexpr int kRounds = 3;
+constexpr double kGoal = 2.0;
 
 // Counts what the installation would show and shows nothing.
 class QuietView : public IUpdateView {
 public:
     void SetTip(const std::u16string&) override {}
     void SetTipColor(uint32_t) override {}
-    void SetStartButtonText(const std::u16string&) override {}
+    void SetStartButtonText(const std::u16string& text) override { button = text; }
     void SetProgress(int) override {}
     void AppendLog(const std::u16string&) override { ++lines; }
-    void SetUnpackDirectory(const std::u16string&) override {}
+    void SetInstalling(bool) override {}
     void Close() override {}
+    std::u16string button;
     int lines = 0;
 };
 
 // Half text that compresses, half noise that does not, as programs and images mix.
-void MakeTree(const fs::path& root) {
-    std::mt19937 random(42);
+void MakeTree(const fs::path& root, unsigned seed) {
+    std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> size(kAverageFile / 2, kAverageFile * 3 / 2);
     std::string text;
     while (text.size() < kAverageFile * 2) text += "pellora explorer update payload line\n";
@@ -71,6 +80,7 @@ PackageFacts FactsOf(const fs::path& package, std::string* publicKey) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     PackageFacts facts;
+    facts.version = "1.01";
     facts.size = bytes.size();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -82,19 +92,105 @@ PackageFacts FactsOf(const fs::path& package, std::string* publicKey) {
         *facts.sha256 += kHex[digest[i] & 0xF];
     }
     EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    unsigned char signature[64];
-    std::size_t signatureLength = sizeof signature;
+    auto sign = [key](const unsigned char* signedData, std::size_t size) {
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        unsigned char signature[64];
+        std::size_t signatureLength = sizeof signature;
+        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key);
+        EVP_DigestSign(context, signature, &signatureLength, signedData, size);
+        EVP_MD_CTX_free(context);
+        return Base64(signature, signatureLength);
+    };
+    facts.signature = sign(data, bytes.size());
+    const std::string versionText = VersionSignedText(*facts.version, *facts.sha256);
+    facts.versionSignature =
+        sign(reinterpret_cast<const unsigned char*>(versionText.data()), versionText.size());
     unsigned char raw[32];
     std::size_t rawLength = sizeof raw;
-    EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key);
-    EVP_DigestSign(context, signature, &signatureLength, data, bytes.size());
     EVP_PKEY_get_raw_public_key(key, raw, &rawLength);
-    facts.signature = Base64(signature, signatureLength);
     *publicKey = Base64(raw, rawLength);
-    EVP_MD_CTX_free(context);
     EVP_PKEY_free(key);
     return facts;
+}
+
+struct Figures {
+    double tools = 1e9;
+    double ours = 1e9;
+    double check = 1e9;
+    double removal = 1e9;  // the old version's files, after the updater is done with them
+};
+
+// Seconds until the process the installation started has removed the work area it moved
+// aside with the old version's files (a minute at most).
+double SecondsUntilOldVersionRemoved(const fs::path& install) {
+    return SecondsFor([&] {
+        for (int i = 0; i < 6000; ++i) {
+            bool retired = false;
+            for (const auto& entry : fs::directory_iterator(install)) {
+                retired |= entry.path().filename().string().rfind(".pellora-update-old-", 0) == 0;
+            }
+            if (!retired) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
+// Best of kRounds for both, each round into an empty installation directory or over a fresh
+// copy of the old version (`over`), with staging (the tools' unpack directory and the
+// updater's run directory) below `staging`.
+Figures Measure(const fs::path& root, const fs::path& staging, bool over, const fs::path& package,
+                const PackageFacts& facts, bool* allOk) {
+    Figures best;
+    const std::u16string packagePath = FromNativePath(package.string());
+    for (int round = 0; round < kRounds; ++round) {
+        for (const fs::path& dir :
+             {root / "install", root / "install2", staging / "unpack2", staging / "work"}) {
+            fs::remove_all(dir);
+        }
+        for (const fs::path& dir : {root / "install", root / "install2"}) {
+            if (over) {
+                *allOk &= RunProgram({"cp", "-a", (root / "old").string(), dir.string()});
+            } else {
+                fs::create_directories(dir);
+            }
+        }
+        fs::create_directories(staging / "unpack2");
+        fs::create_directories(staging / "work");
+        sync();
+        const double toolSeconds = SecondsFor([&] {
+            *allOk &= RunProgram(
+                {"unzip", "-q", "-o", package.string(), "-d", (staging / "unpack2").string()});
+            *allOk &= RunProgram(
+                {"cp", "-a", (staging / "unpack2").string() + "/.", (root / "install2").string()});
+        });
+        sync();
+        UpdateSession session;
+        session.installDir = Dir(root / "install");
+        QuietView view;
+        InstallActions actions;
+        actions.stopBrowser = [] {};
+        actions.settle = std::chrono::milliseconds(0);
+        double checkSeconds = 0;
+        const double ourSeconds = SecondsFor([&] {
+            checkSeconds =
+                SecondsFor([&] { *allOk &= VerifyPackage(packagePath, facts, "").empty(); });
+            *allOk &= InstallZipPackage(packagePath, Dir(staging / "work"), session, view, actions);
+        });
+        // Even a new installation's emptied work area goes that way; the next round waits.
+        const double removalSeconds = SecondsUntilOldVersionRemoved(root / "install");
+        *allOk &= view.button == u"更新成功！" &&
+                  fs::file_size(root / "install/module49/files/file99.bin") ==
+                      fs::file_size(root / "install2/module49/files/file99.bin");
+        std::printf("  round %d: unzip+cp %.2f s, updater %.2f s (size and SHA-256 check %.3f s",
+                    round + 1, toolSeconds, ourSeconds, checkSeconds);
+        if (over) std::printf("; the old version removed %.2f s later", removalSeconds);
+        std::printf(")\n");
+        best.removal = std::min(best.removal, removalSeconds);
+        best.tools = std::min(best.tools, toolSeconds);
+        best.ours = std::min(best.ours, ourSeconds);
+        best.check = std::min(best.check, checkSeconds);
+    }
+    return best;
 }
 
 }  // namespace
@@ -102,9 +198,11 @@ PackageFacts FactsOf(const fs::path& package, std::string* publicKey) {
 int main() {
     const fs::path root =
         fs::temp_directory_path() / ("pellora-install-bench-" + std::to_string(getpid()));
+    const fs::path shm = fs::path("/dev/shm") / root.filename();
     fs::create_directories(root / "tree");
-    std::printf("making the package ...\n");
-    MakeTree(root / "tree");
+    std::printf("making the package and the old installation ...\n");
+    MakeTree(root / "tree", 42);
+    MakeTree(root / "old", 7);
     const fs::path package = root / "package.zip";
     if (!RunProgram(
             {"sh", "-c",
@@ -112,64 +210,64 @@ int main() {
         std::printf("zip failed\n");
         return 1;
     }
-    std::printf("package: %.0f MB\n", fs::file_size(package) / 1e6);
+    std::printf("package: %.0f MB, %d files; %u cores\n", fs::file_size(package) / 1e6,
+                kDirectories * kFilesPerDirectory, std::thread::hardware_concurrency());
     std::string publicKey;
-    PackageFacts facts = FactsOf(package, &publicKey);
+    const PackageFacts facts = FactsOf(package, &publicKey);
     PackageFacts unsignedFacts = facts;
     unsignedFacts.signature.reset();
-    const std::u16string packagePath = FromNativePath(package.string());
+    unsignedFacts.versionSignature.reset();
 
-    double bestOurs = 1e9;
-    double bestTools = 1e9;
-    double bestCheck = 1e9;
-    double bestSignature = 1e9;
     bool allOk = true;
+    const bool haveTmpfs = fs::create_directories(shm);
+    struct Setting {
+        const char* what;
+        fs::path staging;
+        bool over;
+        Figures figures;
+    };
+    std::vector<Setting> settings = {
+        {"into an empty directory, staging beside it", root, false, {}},
+        {"into an empty directory, staging on tmpfs", shm, false, {}},
+        {"over the old version, staging beside it", root, true, {}},
+        {"over the old version, staging on tmpfs", shm, true, {}},
+    };
+    for (Setting& setting : settings) {
+        if (!haveTmpfs && setting.staging == shm) continue;
+        std::printf("%s:\n", setting.what);
+        setting.figures =
+            Measure(root, setting.staging, setting.over, package, unsignedFacts, &allOk);
+    }
+    double signatureSeconds = 1e9;
+    const std::u16string packagePath = FromNativePath(package.string());
     for (int round = 0; round < kRounds; ++round) {
-        for (const char* name : {"unpack", "install", "unpack2", "install2"}) {
-            fs::remove_all(root / name);
-            fs::create_directories(root / name);
-        }
-        sync();
-        const double toolSeconds = SecondsFor([&] {
-            allOk &=
-                RunProgram({"unzip", "-q", package.string(), "-d", (root / "unpack2").string()});
-            allOk &= RunProgram(
-                {"cp", "-a", (root / "unpack2").string() + "/.", (root / "install2").string()});
-        });
-        sync();
-        UpdateSession session;
-        session.installDir = Dir(root / "install");
-        QuietView view;
-        double checkSeconds = 0;
-        const double ourSeconds = SecondsFor([&] {
-            checkSeconds =
-                SecondsFor([&] { allOk &= VerifyPackage(packagePath, unsignedFacts, "").empty(); });
-            allOk &= UnZip(packagePath, Dir(root / "unpack"), u"", session, view) == 0;
-            CopyUnpackedEntries(session, Dir(root / "unpack"), view);
-        });
-        allOk &= fs::exists(root / "install/module49/files/file99.bin");
-        const double signatureSeconds =
-            SecondsFor([&] { allOk &= VerifyPackage(packagePath, facts, publicKey).empty(); });
-        std::printf(
-            "round %d: unzip+cp %.2f s, check+UnZip+copy %.2f s (size and SHA-256 check %.3f s, "
-            "%.1f%%; %zu items); with the signature the check takes %.3f s\n",
-            round + 1, toolSeconds, ourSeconds, checkSeconds, 100 * checkSeconds / ourSeconds,
-            session.entries.size(), signatureSeconds);
-        bestTools = std::min(bestTools, toolSeconds);
-        bestOurs = std::min(bestOurs, ourSeconds);
-        bestCheck = std::min(bestCheck, checkSeconds);
-        bestSignature = std::min(bestSignature, signatureSeconds);
+        signatureSeconds = std::min(
+            signatureSeconds,
+            SecondsFor([&] { allOk &= VerifyPackage(packagePath, facts, publicKey).empty(); }));
     }
     fs::remove_all(root);
-
-    const double ratio = bestTools / bestOurs;
-    std::printf("best: unzip+cp %.2f s, check+UnZip+copy %.2f s, speed ratio %.2f (goal >= 0.80)\n",
-                bestTools, bestOurs, ratio);
-    std::printf(
-        "best check: size and SHA-256 %.3f s (%.1f%% of check+UnZip+copy), with the "
-        "Ed25519 signature %.3f s\n",
-        bestCheck, 100 * bestCheck / bestOurs, bestSignature);
-    const bool met = allOk && ratio >= 0.8;
+    fs::remove_all(shm);
+    // The goal holds for an installation made anew, as the tools make one; over an old
+    // version the figures are reported beside it.
+    bool met = allOk;
+    for (const Setting& setting : settings) {
+        if (!haveTmpfs && setting.staging == shm) continue;
+        const Figures& figures = setting.figures;
+        const double ratio = figures.tools / figures.ours;
+        std::printf(
+            "best, %s: unzip+cp %.2f s, updater %.2f s (check %.3f s, %.1f%%), speed ratio "
+            "%.2f",
+            setting.what, figures.tools, figures.ours, figures.check,
+            100 * figures.check / figures.ours, ratio);
+        if (setting.over) {
+            std::printf("; the old version removed %.2f s after the updater was done\n",
+                        figures.removal);
+        } else {
+            std::printf(" (goal >= %.1f)\n", kGoal);
+            met &= ratio >= kGoal;
+        }
+    }
+    std::printf("the check with both Ed25519 signatures: %.3f s\n", signatureSeconds);
     std::printf("%s\n", !allOk ? "an installation failed" : met ? "goals met" : "goals missed");
     return met ? 0 : 1;
 }

@@ -29,7 +29,7 @@ public:
     void SetStartButtonText(const std::u16string&) override {}
     void SetProgress(int) override {}
     void AppendLog(const std::u16string&) override {}
-    void SetUnpackDirectory(const std::u16string&) override {}
+    void SetInstalling(bool) override {}
     void Close() override {}
 };
 

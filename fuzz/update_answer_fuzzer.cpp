@@ -20,7 +20,7 @@ public:
     void SetStartButtonText(const std::u16string& text) override { button = text; }
     void SetProgress(int) override {}
     void AppendLog(const std::u16string&) override { ++lines; }
-    void SetUnpackDirectory(const std::u16string&) override {}
+    void SetInstalling(bool) override {}
     void Close() override {}
 
     std::u16string tip;
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UpdateSession session;
     session.downloadUrl = u"unchanged";
     TipView view;
-    bool found =
-        ReadUpdateAnswer(std::string(reinterpret_cast<const char*>(data), size), session, view);
+    const bool found = ReadUpdateAnswer(std::string(reinterpret_cast<const char*>(data), size),
+                                        session, view) == CheckOutcome::kUpdate;
     if (found) {
         Require(!session.downloadUrl.empty() && view.tip == u"发现新版本，请更新！" &&
                 view.button == u"立即更新" && view.lines == 1);

@@ -1,9 +1,11 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/codepage.h"
@@ -112,4 +114,32 @@ void CFile::Close() {
 
 bool RenameFile(std::u16string_view from, std::u16string_view to) {
     return std::rename(ToNativePath(from).c_str(), ToNativePath(to).c_str()) == 0;
+}
+
+bool WriteFully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool CopyFileData(int from, int to) {
+    constexpr std::size_t kPiece = 1 << 30;
+    bool inKernelCopy = true;
+    for (;;) {
+        ssize_t n = inKernelCopy ? copy_file_range(from, nullptr, to, nullptr, kPiece, 0)
+                                 : sendfile(to, from, nullptr, kPiece);
+        if (n < 0 && errno == EINTR) continue;
+        // Across file systems of different kinds copy_file_range refuses before copying.
+        if (n < 0 && inKernelCopy &&
+            (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            inKernelCopy = false;
+            continue;
+        }
+        if (n < 0) return false;
+        if (n == 0) return true;
+    }
 }

@@ -46,5 +46,14 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// Writes every byte to the open descriptor, again after an interruption or a short write.
+// False on the first failure, with errno set.
+bool WriteFully(int fd, std::string_view bytes);
+
+// Copies what is left of the open file `from` to the open file `to`, in the kernel:
+// copy_file_range, or sendfile where the two file systems cannot share it. False on the
+// first failure, with errno set.
+bool CopyFileData(int from, int to);
+
 // Replaces `to` by `from` in one step.
 bool RenameFile(std::u16string_view from, std::u16string_view to);

@@ -240,3 +240,19 @@ std::u16string FormatWideArgs(std::size_t maxUnits, std::u16string_view format,
     f.Run(format);
     return f.Take();
 }
+
+std::string PercentEscape(std::string_view bytes, bool (*escaped)(unsigned char byte)) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (escaped(byte)) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

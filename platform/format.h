@@ -56,3 +56,7 @@ std::u16string FormatWide(std::size_t maxUnits, std::u16string_view format, cons
     const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
     return FormatWideArgs(maxUnits, format, list, sizeof...(Args));
 }
+
+// The bytes with each one that `escaped` picks written as "%" and two upper-case hexadecimal
+// digits.
+std::string PercentEscape(std::string_view bytes, bool (*escaped)(unsigned char byte));

@@ -1,10 +1,18 @@
 #include "platform/ini_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/file_descriptor.h"
 #include "platform/files.h"
 
 namespace {
@@ -117,6 +125,84 @@ std::optional<IniDocument> Load(std::u16string_view path) {
     return Parse(*bytes);
 }
 
+// The file as it is before a write: its bytes, and the mode and owner the new file keeps.
+struct Current {
+    std::string bytes;
+    std::optional<struct stat> status;  // none when there is no file yet
+};
+
+// Any failure but "no such file" keeps the file from being written, so that a file that
+// cannot be read is never replaced by one that lacks what it held. errno tells why.
+std::optional<Current> ReadCurrent(const std::string& path) {
+    Current current;
+    CFileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT) return current;
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0) return std::nullopt;
+    if (S_ISDIR(status.st_mode)) {
+        errno = EISDIR;
+        return std::nullopt;
+    }
+    current.status = status;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(file.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        current.bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return current;
+}
+
+// Writes the bytes into a new file beside `path`, flushed to the disk, with the mode and
+// owner of the file it replaces, and renames it over `path`. A writer that fails leaves
+// `path` as it was.
+bool ReplaceFile(const std::string& path, int directory, const Current& current,
+                 std::string_view bytes) {
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = path + "." + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
+        // A new file gets the mode the umask leaves; an existing file's mode is copied below.
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    CFileDescriptor file(fd);
+    bool ok = WriteFully(fd, bytes);
+    if (ok && current.status) {
+        ok = fchmod(fd, current.status->st_mode & 07777) == 0;
+        // Only a privileged writer can give the file back to its owner; others own it anyway.
+        if (ok && (current.status->st_uid != geteuid() || current.status->st_gid != getegid())) {
+            (void)fchown(fd, current.status->st_uid, current.status->st_gid);
+        }
+    }
+    ok = ok && fsync(fd) == 0;
+    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        unlink(temp.c_str());
+        errno = error;
+        return false;
+    }
+    fsync(directory);
+    return true;
+}
+
+bool HoldsLineBreak(std::u16string_view text) {
+    return text.find_first_of(u"\r\n") != std::u16string_view::npos;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 std::u16string GetPrivateProfileString(std::u16string_view section, std::u16string_view key,
@@ -146,8 +232,22 @@ std::u16string GetPrivateProfileString(std::u16string_view section, std::u16stri
 
 bool WritePrivateProfileString(std::u16string_view section, std::u16string_view key,
                                std::u16string_view value, std::u16string_view path) {
+    // A line break would end the line early and write what follows as lines of their own.
+    if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) {
+        errno = EINVAL;
+        return false;
+    }
+    const std::string native = ToNativePath(path);
     std::lock_guard<std::mutex> lock(g_iniLock);
-    IniDocument doc = Load(path).value_or(IniDocument{});
+    // Writers in other processes wait for each other on the directory, so that none
+    // replaces the file with a copy that lacks what the other has just written.
+    CFileDescriptor directory(
+        open(DirectoryOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0 || flock(directory.get(), LOCK_EX) != 0) return false;
+    std::optional<Current> current = ReadCurrent(native);
+    if (!current) return false;
+
+    IniDocument doc = current->status ? Parse(current->bytes) : IniDocument{};
     CodePage cp = doc.utf8 ? CodePage::Utf8 : CodePage::Ansi;
     auto makeLine = [cp](std::u16string text) {
         return Line{WideToMultiByte(cp, text) + "\r", text};
@@ -171,11 +271,7 @@ bool WritePrivateProfileString(std::u16string_view section, std::u16string_view 
         out += doc.lines[i].raw;
         if (i + 1 < doc.lines.size() || doc.endsWithNewline) out += '\n';
     }
-    // Write beside the file and rename, so that a failed write never leaves half a file.
-    std::u16string temp = std::u16string(path) + u".tmp";
-    if (!WriteWholeFile(temp, out)) {
-        DeleteFile(temp);
-        return false;
-    }
-    return RenameFile(temp, path);
+    // Nothing to change: the file is left as it is.
+    if (current->status && out == current->bytes) return true;
+    return ReplaceFile(native, directory.get(), *current, out);
 }

@@ -14,6 +14,11 @@ std::u16string GetPrivateProfileString(std::u16string_view section, std::u16stri
                                        std::u16string_view defaultValue, std::u16string_view path,
                                        std::size_t bufferSize);
 
-// Creates the file, section or key as needed. False when the file cannot be written.
+// Creates the file, section or key as needed, and leaves a file that already holds the value
+// alone. The new file is written beside the old one, flushed and renamed over it, with the
+// old file's mode and owner; writers in other processes wait for each other, so that none
+// loses what another wrote. False, with errno set and the file untouched, when a text holds
+// a CR or LF, when an existing file cannot be read (anything but "no such file"), or when the
+// file cannot be written.
 bool WritePrivateProfileString(std::u16string_view section, std::u16string_view key,
                                std::u16string_view value, std::u16string_view path);

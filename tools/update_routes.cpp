@@ -27,6 +27,9 @@ constexpr char kUpdateMark[] = "\nPELLORA-UPDATE 1.01\n";
 constexpr char kNotes[] = "1. 修复了优惠券按钮的显示问题\r\n2. 下载管理器支持断点续传";
 constexpr std::size_t kSlowPiece = 65536;
 constexpr int kSlowPauseMs = 20;
+// The dripping answer: one byte at a time, this far apart.
+constexpr std::size_t kDripBytes = 300;
+constexpr int kDripPauseMs = 200;
 // Made by Unix, so that the modes in the upper half of the external attributes count.
 constexpr uLong kMadeByUnix = (3 << 8) | 20;
 
@@ -116,19 +119,23 @@ bool IsOlder(const std::string& version, const std::string& newest) {
     return false;
 }
 
-// How an answer that offers an update is made up: where its URL points and what check
-// values it carries for which package.
+// How an answer that offers an update is made up: where its URL points, what check values
+// it carries for which package, and which version it names and signs.
 struct AnswerShape {
     const char* name;
     const char* downurl;  // path on this server
     bool sizeAndDigest;
+    // Both signatures: the file's and the one that binds the version to the digest.
     enum class Signature { None, TestKey, ForeignKey, OtherFile } signature;
+    const char* version = kNewestVersion;        // the version the answer names
+    const char* signedVersion = kNewestVersion;  // the version its version signature is for
 };
 
 constexpr char kZipPath[] = "/pellora-explorer/packages/pellora-update.zip";
 constexpr char kScriptPath[] = "/pellora-explorer/packages/pellora-setup.sh";
 using Signature = AnswerShape::Signature;
-// The package's facts are always those of the zip; only the URL and the signature vary.
+// The package's facts are always those of the zip; only the URL, the signatures and the
+// version vary.
 const AnswerShape kShapes[] = {
     {"signed", kZipPath, true, Signature::TestKey},
     {"bare", kZipPath, false, Signature::None},
@@ -138,6 +145,8 @@ const AnswerShape kShapes[] = {
     {"other-file", kScriptPath, true, Signature::TestKey},
     {"foreign-key", kZipPath, true, Signature::ForeignKey},
     {"other-signature", kZipPath, true, Signature::OtherFile},
+    {"replayed", kZipPath, true, Signature::TestKey, "9.99", kNewestVersion},
+    {"downgrade", kZipPath, true, Signature::TestKey, "1.00", "1.00"},
 };
 
 const AnswerShape* FindShape(const std::string& name) {
@@ -151,10 +160,15 @@ void WriteString(rapidjson::Writer<rapidjson::StringBuffer>& json, const std::st
     json.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
+// What "version_signature" signs.
+std::string VersionSignedText(const std::string& version, const std::string& sha256) {
+    return "pellora-update-version\n" + version + "\n" + sha256;
+}
+
 void WriteOffer(rapidjson::Writer<rapidjson::StringBuffer>& json, const std::string& host,
                 const AnswerShape& shape) {
     json.Key("version");
-    json.String(kNewestVersion);
+    json.String(shape.version);
     json.Key("text");
     json.String(kNotes);
     json.Key("downurl");
@@ -168,17 +182,16 @@ void WriteOffer(rapidjson::Writer<rapidjson::StringBuffer>& json, const std::str
         WriteString(json, Sha256Hex(*zip));
     }
     if (shape.signature == Signature::None) return;
+    const std::string versionText = VersionSignedText(shape.signedVersion, Sha256Hex(*zip));
+    const bool foreign = shape.signature == Signature::ForeignKey;
     json.Key("signature");
-    switch (shape.signature) {
-        case Signature::ForeignKey:
-            WriteString(json, SignWithForeignKey(*zip));
-            break;
-        case Signature::OtherFile:
-            WriteString(json, SignWithTestKey(*FindPackage("pellora-setup.sh")));
-            break;
-        default:
-            WriteString(json, SignWithTestKey(*zip));
+    if (shape.signature == Signature::OtherFile) {
+        WriteString(json, SignWithTestKey(*FindPackage("pellora-setup.sh")));
+    } else {
+        WriteString(json, foreign ? SignWithForeignKey(*zip) : SignWithTestKey(*zip));
     }
+    json.Key("version_signature");
+    WriteString(json, foreign ? SignWithForeignKey(versionText) : SignWithTestKey(versionText));
 }
 
 void Answer(const httplib::Request& req, httplib::Response& res, const AnswerShape& shape) {
@@ -277,5 +290,15 @@ void RegisterUpdateRoutes(RouteTable& routes) {
     });
     routes.Get("/pellora-explorer/deep", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(500000, '['), kJson);
+    });
+    routes.Get("/pellora-explorer/drip", [](const httplib::Request&, httplib::Response& res) {
+        // Blanks first, so that the answer takes a minute to arrive whole.
+        auto body =
+            std::make_shared<const std::string>(std::string(kDripBytes, ' ') + "{\"status\":200}");
+        res.set_content_provider(
+            body->size(), kJson, [body](size_t offset, size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kDripPauseMs));
+                return sink.write(body->data() + offset, 1);
+            });
     });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -6,9 +7,12 @@
 // and returns when it has been handled.
 using CloseWindowOfClass = std::function<void(const std::u16string& className)>;
 
-// Closes the browser's login and frame windows, a second apart, then ends every remaining
-// PelloraExplorer process of this user by force.
-void StopBrowser(const CloseWindowOfClass& closeWindow);
+// Asks the browser's login and frame windows to close, then ends every PelloraExplorer process
+// of this user as StopProcessesNamed does; returns once they have all ended.
+void StopBrowser(const CloseWindowOfClass& closeWindow, std::chrono::milliseconds grace);
 
-// SIGKILL to every process of this user whose executable is named `name`; how many.
-int KillProcessesNamed(const std::string& name);
+// SIGTERM to every process of this user whose executable is named `name`, which lets each
+// end cleanly; SIGKILL to those still running after `grace`. Returns how many there were,
+// once every one of them has ended (an ended child that nobody has waited for counts as
+// ended), or after a further `grace` at most.
+int StopProcessesNamed(const std::string& name, std::chrono::milliseconds grace);

@@ -19,7 +19,7 @@ constexpr uint32_t kUrlFlags = INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_TRAN
 }  // namespace
 
 bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int step,
-                  const ProgressSink& onProgress, std::u16string_view caFile) {
+                  const ProgressSink& onProgress, std::u16string_view caFile, uint64_t limit) {
     RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
     if (!root) return false;
     root->caFile = ToNativePath(caFile);
@@ -38,6 +38,7 @@ bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int ste
         length = 0;
     }
     DiagPrint(FormatW(u"filesize:%ld\n", static_cast<long long>(length)));
+    if (length > limit) return false;
 
     CFile file(filePath, CFile::Mode::CreateAlways);
     if (!file.IsOpen()) return false;
@@ -49,8 +50,9 @@ bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int ste
         uint32_t read = 0;
         if (!InternetReadFile(*request, buffer.data(), kReadSize, &read)) return false;
         if (read == 0) break;
-        if (!file.Write(buffer.data(), read)) return false;
         total += read;
+        // A server that sends more than it may never fills the disk.
+        if (total > limit || !file.Write(buffer.data(), read)) return false;
         if (length == 0) continue;
         const uint64_t percent = total * 100 / length;
         if (percent <= 105 && (percent >= shown + step || percent >= 100)) {

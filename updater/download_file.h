@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -10,6 +11,8 @@ using ProgressSink = std::function<void(int percent)>;
 // then), the file cannot be created, or the transfer or a write broke off. An https URL
 // is fetched only from a server whose certificate is trusted and names its host, and is
 // not redirected to plain http; `caFile` (PEM) replaces the system's trusted certificates
-// when it is not empty.
+// when it is not empty. The download fails as soon as the server announces, or sends, more
+// than `limit` bytes.
 bool DownloadFile(std::u16string_view url, std::u16string_view filePath, int step,
-                  const ProgressSink& onProgress, std::u16string_view caFile = {});
+                  const ProgressSink& onProgress, std::u16string_view caFile = {},
+                  uint64_t limit = UINT64_MAX);

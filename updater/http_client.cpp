@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ansi_text.h"
+#include "platform/codepage.h"
 #include "platform/diag.h"
 #include "platform/regex_text.h"
 #include "platform/user_agent.h"
@@ -23,6 +24,7 @@ constexpr std::size_t kBodyLimit = 614400;
 constexpr int kRedirectRequests = 5;
 constexpr uint32_t kRequestFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTH;
 constexpr uint32_t kRedirectFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
+constexpr uint32_t kUrlFlags = INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_CACHE_WRITE;
 constexpr std::size_t kQueryBytes = 4096;
 
 void SetTimeouts(CInternetRequest& request, uint32_t ms) {
@@ -35,6 +37,45 @@ void SetTimeouts(CInternetRequest& request, uint32_t ms) {
 
 std::string ErrorLine(std::u16string_view format) {
     return WideToAnsi(FormatW(format, GetLastError()));
+}
+
+RootHandle OpenRoot(HttpDeadline deadline) {
+    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
+    if (root) root->deadline = deadline;
+    return root;
+}
+
+// The status, headers and body of a request whose answer has begun, into the reply.
+void ReadAnswer(CInternetRequest& request, HttpReply* reply) {
+    uint64_t status = 0;
+    if (HttpQueryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status)) {
+        reply->status = static_cast<int32_t>(status);
+    } else {
+        reply->error += ErrorLine(u"HttpQueryInfo HTTP_QUERY_STATUS_CODE error. ErrCode=[%u]");
+    }
+    std::u16string rawHeaders;
+    if (HttpQueryInfo(request, HTTP_QUERY_RAW_HEADERS_CRLF, &rawHeaders, kQueryBytes)) {
+        reply->headers = WideToAnsi(rawHeaders);
+    }
+
+    // Allocated once at full size so that the read loop never reallocates; one byte stays
+    // free for the terminating zero.
+    std::vector<char> buffer(kReceiveBuffer, 0);
+    std::size_t total = 0;
+    uint32_t available = 0;
+    while (InternetQueryDataAvailable(request, &available)) {
+        const std::size_t room = kReceiveBuffer - 1 - total;
+        uint32_t read = 0;
+        if (!InternetReadFile(request, buffer.data() + total,
+                              static_cast<uint32_t>(std::min<std::size_t>(available, room)),
+                              &read)) {
+            continue;
+        }
+        total += read;
+        if (read == 0 || total > kBodyLimit) break;
+    }
+    reply->rawBody = std::string(buffer.data());
+    reply->body = Utf8ToAnsi(reply->rawBody);
 }
 
 }  // namespace
@@ -54,8 +95,9 @@ bool SplitUrl(std::u16string_view url, std::u16string* host, std::u16string* pat
     return true;
 }
 
-bool ResolveRedirects(std::u16string host, std::u16string path, std::u16string* finalUrl) {
-    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
+bool ResolveRedirects(std::u16string host, std::u16string path, std::u16string* finalUrl,
+                      HttpDeadline deadline) {
+    RootHandle root = OpenRoot(deadline);
     if (!root) return false;
     ConnectionHandle connection;
     std::u16string connectedHost;
@@ -87,9 +129,7 @@ bool ResolveRedirects(std::u16string host, std::u16string path, std::u16string* 
 
 bool HttpRequest(std::u16string_view verb, std::u16string_view host, std::u16string_view path,
                  std::u16string_view body, std::u16string_view referer, std::u16string_view cookie,
-                 HttpReply* reply) {
-    // Allocated once at full size so that the read loop never reallocates.
-    std::vector<char> buffer(kReceiveBuffer, 0);
+                 HttpReply* reply, HttpDeadline deadline) {
     reply->status = 0;
 
     std::u16string headers = u"Content-Type: application/x-www-form-urlencoded\r\n";
@@ -98,13 +138,13 @@ bool HttpRequest(std::u16string_view verb, std::u16string_view host, std::u16str
     if (!referer.empty()) headers += u"Referer:" + std::u16string(referer) + u"\r\n";
     if (!cookie.empty()) headers += u"Cookie:" + std::u16string(cookie) + u"\r\n";
 
-    RootHandle root = InternetOpen(UserAgent16(), INTERNET_OPEN_TYPE_DIRECT, 0);
+    RootHandle root = OpenRoot(deadline);
     if (!root) {
         reply->error = ErrorLine(u"Open link error. ErrCode=[%u]");
         return false;
     }
     std::u16string finalUrl;
-    ResolveRedirects(std::u16string(host), std::u16string(path), &finalUrl);
+    ResolveRedirects(std::u16string(host), std::u16string(path), &finalUrl, deadline);
     reply->finalUrl = WideToAnsi(finalUrl);
 
     ConnectionHandle connection = InternetConnect(*root, host, INTERNET_DEFAULT_HTTP_PORT);
@@ -116,41 +156,32 @@ bool HttpRequest(std::u16string_view verb, std::u16string_view host, std::u16str
         reply->error = ErrorLine(u"Send request error. ErrCode=[%u]");
         return false;
     }
-
-    uint64_t status = 0;
-    if (HttpQueryInfo(*request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status)) {
-        reply->status = static_cast<int32_t>(status);
-    } else {
-        reply->error += ErrorLine(u"HttpQueryInfo HTTP_QUERY_STATUS_CODE error. ErrCode=[%u]");
-    }
-    std::u16string rawHeaders;
-    if (HttpQueryInfo(*request, HTTP_QUERY_RAW_HEADERS_CRLF, &rawHeaders, kQueryBytes)) {
-        reply->headers = WideToAnsi(rawHeaders);
-    }
-
-    // One byte stays free for the terminating zero.
-    std::size_t total = 0;
-    uint32_t available = 0;
-    while (InternetQueryDataAvailable(*request, &available)) {
-        const std::size_t room = kReceiveBuffer - 1 - total;
-        uint32_t read = 0;
-        if (!InternetReadFile(*request, buffer.data() + total,
-                              static_cast<uint32_t>(std::min<std::size_t>(available, room)),
-                              &read)) {
-            continue;
-        }
-        total += read;
-        if (read == 0 || total > kBodyLimit) break;
-    }
-    reply->rawBody = std::string(buffer.data());
-    reply->body = Utf8ToAnsi(reply->rawBody);
+    ReadAnswer(*request, reply);
     return true;
 }
 
 bool HttpGet(std::u16string_view url, std::u16string_view referer, std::u16string_view cookie,
-             HttpReply* reply) {
+             HttpReply* reply, HttpDeadline deadline) {
     std::u16string host;
     std::u16string path;
     if (!SplitUrl(url, &host, &path)) return false;
-    return HttpRequest(u"GET", host, path, u"", referer, cookie, reply);
+    return HttpRequest(u"GET", host, path, u"", referer, cookie, reply, deadline);
+}
+
+bool HttpGetUrl(std::u16string_view url, std::u16string_view caFile, HttpReply* reply,
+                HttpDeadline deadline) {
+    reply->status = 0;
+    RootHandle root = OpenRoot(deadline);
+    if (!root) {
+        reply->error = ErrorLine(u"Open link error. ErrCode=[%u]");
+        return false;
+    }
+    root->caFile = ToNativePath(caFile);
+    RequestHandle request = InternetOpenUrl(*root, url, u"", kUrlFlags);
+    if (!request) {
+        reply->error = ErrorLine(u"Send request error. ErrCode=[%u]");
+        return false;
+    }
+    ReadAnswer(*request, reply);
+    return true;
 }

@@ -11,6 +11,7 @@
 // What installing does outside the updater's own files, and what it trusts; the program
 // passes the real ones.
 struct InstallActions {
+    // Returns once the browser has ended.
     std::function<void()> stopBrowser;
     std::function<void(const std::u16string& packagePath)> openPackage;
     // The wait after the browser was stopped, for its files to be let go.
@@ -18,9 +19,6 @@ struct InstallActions {
     // Base64 of the raw Ed25519 public key that packages must be signed with; empty when
     // the build has none, and then no signature is required.
     std::string packageKey;
-    // A PEM file of the certificates trusted for an https package instead of the system's;
-    // empty: the system's.
-    std::u16string caFile;
 };
 
 // The package's file name: what follows the URL's last "/" (the whole URL without one),
@@ -28,14 +26,17 @@ struct InstallActions {
 std::u16string PackageFileName(std::u16string_view url);
 
 // Downloads the session's package into a new private directory below the temporary
-// directory and checks it against the answer's facts and the build's key; only a package
-// that passes stops the browser. Then starts a package that is no zip, or unpacks a zip
-// into that directory and copies every unpacked item into the installation directory.
-// True when the download succeeded and the package passed; a package that fails is
-// deleted with its directory.
+// directory, no longer than the answer's size (or a hard cap without one), and checks it
+// against the answer's facts and the build's key. A package that is no zip then stops the
+// browser and is started. A zip is installed by InstallZipPackage. True when the package was
+// installed or started; the private directory is removed unless it holds a started package.
 bool DownloadAndInstall(UpdateSession& session, IUpdateView& view, const InstallActions& actions);
 
-// Copies the session's unpacked entries from the unpack directory over the installation
-// directory, logging a line for each.
-void CopyUnpackedEntries(const UpdateSession& session, const std::u16string& unpackDir,
-                         IUpdateView& view);
+// Installs a downloaded zip that lies in `workDir` (the run's private directory, ending in
+// "/"): checks every name, the room and the installation's permissions, unpacks into
+// "unpacked/" there on every core and prepares the new files, all before the browser is
+// stopped; then stops it and puts every item in place through a journalled transaction that
+// either completes or leaves the old installation (platform/install_transaction.h). True
+// when the installation holds the new version.
+bool InstallZipPackage(const std::u16string& packagePath, const std::u16string& workDir,
+                       UpdateSession& session, IUpdateView& view, const InstallActions& actions);

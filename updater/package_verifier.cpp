@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t kEd25519KeyBytes = 32;
 constexpr std::size_t kEd25519SignatureBytes = 64;
 constexpr char kSignatureMember[] = "signature";
+constexpr char kVersionSignatureMember[] = "version_signature";
 // EVP wants a pointer even for no bytes.
 constexpr unsigned char kNoBytes[1] = {0};
 
@@ -74,9 +75,58 @@ bool SignatureHolds(const std::string& rawKey, const std::string& signature,
                             signature.size(), data ? data : kNoBytes, size) == 1;
 }
 
+bool IsSignature(const std::string& member) {
+    return member == kSignatureMember || member == kVersionSignatureMember;
+}
+
 // A signature counts only for a build with a key.
 bool IsChecked(const std::string& member, std::string_view publicKey) {
-    return member != kSignatureMember || !publicKey.empty();
+    return !IsSignature(member) || !publicKey.empty();
+}
+
+bool IsMalformed(const PackageFacts& facts, const char* member) {
+    return std::find(facts.malformed.begin(), facts.malformed.end(), member) !=
+           facts.malformed.end();
+}
+
+// The decoded signature the answer gives under `member`; a failure line when it is missing
+// or no signature at all (a malformed member has its line already).
+std::optional<std::string> SignatureOf(const std::optional<std::string>& text,
+                                       const PackageFacts& facts, const char* member,
+                                       const std::u16string& missing,
+                                       std::vector<std::u16string>* failures) {
+    if (IsMalformed(facts, member)) return std::nullopt;
+    if (!text) {
+        failures->push_back(missing);
+        return std::nullopt;
+    }
+    std::optional<std::string> signature = DecodeBase64(*text, kEd25519SignatureBytes);
+    if (!signature) failures->push_back(FormatW(u"更新信息中的%S格式错误", member));
+    return signature;
+}
+
+// The signature that binds the version to the package's digest: without it an old signed
+// package could be offered again as a newer version.
+void CheckVersionSignature(const PackageFacts& facts, const std::optional<std::string>& key,
+                           std::vector<std::u16string>* failures) {
+    const std::optional<std::string> signature = SignatureOf(
+        facts.versionSignature, facts, kVersionSignatureMember,
+        FormatW(u"更新信息未包含%S，无法确认更新的版本", kVersionSignatureMember), failures);
+    if (!signature) return;
+    for (const char* member : {"version", "sha256"}) {
+        if (IsMalformed(facts, member)) return;
+    }
+    if (!facts.version || !facts.sha256) {
+        failures->push_back(
+            FormatW(u"更新信息未包含%S，无法确认更新的版本", facts.version ? "sha256" : "version"));
+        return;
+    }
+    const std::string text = VersionSignedText(*facts.version, *facts.sha256);
+    if (key && !SignatureHolds(*key, *signature,
+                               reinterpret_cast<const unsigned char*>(text.data()), text.size())) {
+        failures->push_back(
+            FormatW(u"更新版本签名无效：版本%S和这个更新文件不是一起签的", *facts.version));
+    }
 }
 
 }  // namespace
@@ -96,12 +146,13 @@ std::vector<std::u16string> VerifyPackage(const std::u16string& path, const Pack
         }
     }
     std::optional<std::string> signature;
-    if (!publicKey.empty() && facts.signature) {
-        signature = DecodeBase64(*facts.signature, kEd25519SignatureBytes);
-        if (!signature) failures.push_back(FormatW(u"更新信息中的%S格式错误", kSignatureMember));
-    } else if (!publicKey.empty() && std::find(facts.malformed.begin(), facts.malformed.end(),
-                                               kSignatureMember) == facts.malformed.end()) {
-        failures.push_back(u"更新信息未包含签名，无法确认更新文件的来源");
+    std::optional<std::string> key;
+    if (!publicKey.empty()) {
+        signature = SignatureOf(facts.signature, facts, kSignatureMember,
+                                u"更新信息未包含签名，无法确认更新文件的来源", &failures);
+        key = DecodeBase64(publicKey, kEd25519KeyBytes);
+        if (!key) failures.push_back(u"程序内置的更新签名公钥无效");
+        CheckVersionSignature(facts, key, &failures);
     }
 
     const CMappedFile file(path);
@@ -121,13 +172,8 @@ std::vector<std::u16string> VerifyPackage(const std::u16string& path, const Pack
                 FormatW(u"更新文件SHA-256不符：应为%S，实际为%S", *facts.sha256, actual));
         }
     }
-    if (signature) {
-        const std::optional<std::string> key = DecodeBase64(publicKey, kEd25519KeyBytes);
-        if (!key) {
-            failures.push_back(u"程序内置的更新签名公钥无效");
-        } else if (!SignatureHolds(*key, *signature, file.data(), file.size())) {
-            failures.push_back(u"更新文件签名无效：不是用更新签名密钥为这个文件签的");
-        }
+    if (signature && key && !SignatureHolds(*key, *signature, file.data(), file.size())) {
+        failures.push_back(u"更新文件签名无效：不是用更新签名密钥为这个文件签的");
     }
     return failures;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Checking a downloaded package before anything is installed from it: its size and SHA-256
-// against the update answer, and its Ed25519 signature against the public key the program
-// was built with.
+// against the update answer, and, with the public key the program was built with, its
+// Ed25519 signature and the signature that binds the answer's version to its SHA-256.
 #include <string>
 #include <string_view>
 #include <vector>

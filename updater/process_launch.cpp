@@ -1,34 +1,10 @@
 #include "updater/process_launch.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
 
-#include <vector>
-
 #include "platform/codepage.h"
+#include "platform/detached_process.h"
 #include "platform/files.h"
-#include "updater/format_w.h"
-
-extern char** environ;
-
-namespace {
-
-// argv[0] is looked up in PATH when it holds no "/". False when it could not be started.
-bool StartDetached(const std::vector<std::string>& argv) {
-    if (argv.empty()) return false;
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], nullptr, &attributes, args.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    return rc == 0;
-}
-
-}  // namespace
 
 bool OpenPackage(const std::u16string& path) {
     const std::string native = ToNativePath(path);
@@ -44,29 +20,4 @@ bool OpenPackage(const std::u16string& path) {
     if (stat(native.c_str(), &info) != 0) return false;
     chmod(native.c_str(), info.st_mode | S_IXUSR);
     return StartDetached({native});
-}
-
-bool RunDelayedCommand(const std::u16string& command, int pings) {
-    const int seconds = pings > 1 ? pings - 1 : 0;
-    const std::u16string script = FormatW(u"sleep %d; %s", seconds, command);
-    return StartDetached({"/bin/sh", "-c", ToNativePath(script)});
-}
-
-std::u16string ShellQuote(const std::u16string& text) {
-    std::u16string quoted = u"'";
-    for (char16_t c : text) {
-        if (c == u'\'') {
-            quoted += u"'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + u"'";
-}
-
-std::u16string DeferredCopyCommand(const std::u16string& unpackDir,
-                                   const std::u16string& installDir) {
-    std::u16string source = unpackDir;
-    if (source.empty() || source.back() != u'/') source += u'/';
-    return u"cp -R -f -p -- " + ShellQuote(source + u".") + u" " + ShellQuote(installDir);
 }

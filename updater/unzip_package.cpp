@@ -3,6 +3,7 @@
 #include "platform/ansi_text.h"
 #include "platform/diag.h"
 #include "updater/format_w.h"
+#include "updater/parallel_unzip.h"
 #include "updater/zip_reader.h"
 
 int UnZip(std::u16string_view archivePath, std::u16string_view targetDir,
@@ -14,12 +15,17 @@ int UnZip(std::u16string_view archivePath, std::u16string_view targetDir,
     if (int rc = zip.SetBaseDirectory(targetDir); rc != kZipOk) return rc;
     int count = 0;
     if (int rc = zip.GetItemCount(&count); rc != kZipOk) return rc;
-
+    std::vector<ZipItemInfo> items(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        ZipItemInfo info;
-        if (int rc = zip.GetItem(i, &info); rc != kZipOk) return rc;
-        const int rc = zip.UnzipItem(i, info.name);
-        UnzipEntry entry{info.name, u"解压完成"};
+        if (int rc = zip.GetItem(i, &items[i]); rc != kZipOk) return rc;
+    }
+
+    const std::vector<int> codes =
+        UnzipInParallel(archivePath, WideToAnsi(password), targetDir, items);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ZipItemInfo& info = items[i];
+        const int rc = codes[i];
+        UnzipEntry entry{info.name, u"解压完成", info.isDirectory, info.mode};
         if (rc == kZipUnsafeName || rc == kZipLinkItem) {
             view.AppendLog(
                 FormatW(u"拒绝解压 %s：%s", info.name,

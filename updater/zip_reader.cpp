@@ -1,6 +1,7 @@
 #include "updater/zip_reader.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -10,31 +11,19 @@
 #include <utility>
 
 #include "platform/codepage.h"
+#include "platform/file_descriptor.h"
 #include "platform/files.h"
+#include "updater/internal/mapped_zip_io.h"
 
 namespace {
 
 constexpr std::size_t kReadPiece = 256 * 1024;
+// Items up to this size, packed and unpacked, are inflated in one piece by libdeflate, which
+// is about twice as fast as zlib's stream; larger ones stream through zlib.
+constexpr uint64_t kWholeItem = 16 << 20;
 // An empty file's deflate stream is a few bytes; anything this long is garbage.
 constexpr uint64_t kLongestEmptyStream = 65536;
 constexpr uLong kMadeByUnix = 3;
-
-// Closes a file descriptor with its owner.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now and tells whether the data reached the file.
-    bool Close() { return close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
 
 // Closes the archive's current item with its owner; Close reports the CRC check.
 class CurrentItem {
@@ -82,17 +71,6 @@ std::time_t TimeOf(const tm_unz& dos) {
     tm.tm_sec = static_cast<int>(dos.tm_sec);
     tm.tm_isdst = -1;
     return std::mktime(&tm);
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -143,8 +121,9 @@ bool IsSafeItemName(std::u16string_view name) {
 }
 
 CZipReader::CZipReader(std::u16string_view path, const std::string& password)
-    : password_(password) {
-    zip_ = unzOpen64(ToNativePath(path).c_str());
+    : file_(std::make_unique<CMappedFile>(std::u16string(path))), password_(password) {
+    zlib_filefunc64_def functions = MappedZipFunctions(*file_);
+    zip_ = unzOpen2_64(ToNativePath(path).c_str(), &functions);
     if (!zip_) return;
     int rc = unzGoToFirstFile(zip_);
     for (; rc == UNZ_OK; rc = unzGoToNextFile(zip_)) {
@@ -205,6 +184,7 @@ int CZipReader::GetItem(int index, ZipItemInfo* info) {
     info->isDirectory = (!info->name.empty() && IsSeparator(info->name.back())) ||
                         (raw.external_fa & 0x10) != 0 || (unix && S_ISDIR(unixMode));
     info->mode = unix ? (unixMode & 07777) : 0;
+    info->crc = static_cast<uint32_t>(raw.crc);
     info->modified = TimeOf(raw.tmu_date);
     return kZipOk;
 }
@@ -223,8 +203,31 @@ int CZipReader::UnzipItem(int index, std::u16string_view name) {
     if (info.isDirectory || target.back() == u'/') {
         return CreateDirectoryTree(target) ? kZipOk : kZipNoFile;
     }
-    if (!CreateDirectoryTree(target.substr(0, target.rfind(u'/')))) return kZipNoFile;
-    return WriteItem(info, ToNativePath(target));
+    return WriteItem(info, target);
+}
+
+int CZipReader::WriteWhole(const ZipItemInfo& info, int fd) {
+    int method = 0;
+    int level = 0;
+    if (int rc = unzOpenCurrentFile2(zip_, &method, &level, 1); rc != UNZ_OK) return CodeOf(rc);
+    CurrentItem item(zip_);
+    // The packed data straight from the mapped archive.
+    const ZPOS64_T start = unzGetCurrentFileZStreamPos64(zip_);
+    if (start > file_->size() || info.compressedSize > file_->size() - start) return kZipRead;
+    if (!decompressor_) decompressor_.reset(libdeflate_alloc_decompressor());
+    if (!decompressor_) return kZipFlate;
+    buffer_.resize(static_cast<std::size_t>(info.uncompressedSize));
+    std::size_t out = 0;
+    if (libdeflate_deflate_decompress(decompressor_.get(), file_->data() + start,
+                                      static_cast<std::size_t>(info.compressedSize), buffer_.data(),
+                                      buffer_.size(), &out) != LIBDEFLATE_SUCCESS ||
+        out != buffer_.size()) {
+        return kZipFlate;
+    }
+    // What minizip checks when it inflates an item itself.
+    if (libdeflate_crc32(0, buffer_.data(), buffer_.size()) != info.crc) return kZipCorrupt;
+    if (!WriteFully(fd, std::string_view(buffer_.data(), buffer_.size()))) return kZipWrite;
+    return CodeOf(item.Close());
 }
 
 int CZipReader::CheckEmptyStream(const ZipItemInfo& info) {
@@ -252,13 +255,19 @@ int CZipReader::CheckEmptyStream(const ZipItemInfo& info) {
     return empty ? kZipOk : kZipFlate;
 }
 
-int CZipReader::WriteItem(const ZipItemInfo& info, const std::string& target) {
+int CZipReader::WriteItem(const ZipItemInfo& info, const std::u16string& path) {
     if (info.encrypted && password_.empty()) return kZipPassword;
+    const std::string target = ToNativePath(path);
     // Never through a link that may lie in the way.
     const mode_t mode = info.mode != 0 ? (info.mode & 0777) : 0644;
-    FileDescriptor file(
-        open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
-    if (file.get() < 0) return kZipNoFile;
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
+    CFileDescriptor file(open(target.c_str(), flags, mode));
+    // Directories are made only for the first item that needs them.
+    if (!file.IsOpen() && errno == ENOENT &&
+        CreateDirectoryTree(path.substr(0, path.rfind(u'/')))) {
+        file = CFileDescriptor(open(target.c_str(), flags, mode));
+    }
+    if (!file.IsOpen()) return kZipNoFile;
     int rc = WriteData(info, file.get());
     if (rc == kZipOk) {
         fchmod(file.get(), mode);
@@ -266,9 +275,8 @@ int CZipReader::WriteItem(const ZipItemInfo& info, const std::string& target) {
         futimens(file.get(), times);
         if (!file.Close()) rc = kZipWrite;
     }
-    // The deferred copy takes whatever lies in the unpack directory, so a broken item must
-    // not stay there; an empty item whose stream fails to inflate stays the empty file that
-    // the updater tolerates.
+    // A broken item must not stay in the unpack directory as if it were whole; an empty item
+    // whose stream fails to inflate stays the empty file that the updater tolerates.
     const bool tolerated = rc == kZipFlate && info.uncompressedSize == 0;
     if (rc != kZipOk && !tolerated) unlink(target.c_str());
     return rc;
@@ -277,6 +285,10 @@ int CZipReader::WriteItem(const ZipItemInfo& info, const std::string& target) {
 int CZipReader::WriteData(const ZipItemInfo& info, int fd) {
     if (info.uncompressedSize == 0) {
         if (int rc = CheckEmptyStream(info); rc != kZipOk) return rc;
+    }
+    if (info.deflated && !info.encrypted && info.uncompressedSize > 0 &&
+        info.uncompressedSize <= kWholeItem && info.compressedSize <= kWholeItem) {
+        return WriteWhole(info, fd);
     }
     const int rc =
         unzOpenCurrentFilePassword(zip_, password_.empty() ? nullptr : password_.c_str());
@@ -289,7 +301,9 @@ int CZipReader::WriteData(const ZipItemInfo& info, int fd) {
             unzReadCurrentFile(zip_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
         if (n < 0) return CodeOf(n);
         if (n == 0) break;
-        if (!WriteAll(fd, buffer_.data(), static_cast<std::size_t>(n))) return kZipWrite;
+        if (!WriteFully(fd, std::string_view(buffer_.data(), static_cast<std::size_t>(n)))) {
+            return kZipWrite;
+        }
         total += static_cast<uint64_t>(n);
     }
     // A deflate stream that ends early leaves the item short without any error of its own.

@@ -3,12 +3,17 @@
 // inflate failure, and every code has a text (FormatZipMessage). Items are unpacked below
 // a base directory only: a name that is absolute or climbs out with "..", and a link
 // item, are refused and nothing is written for them.
+#include <libdeflate.h>
+
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+class CMappedFile;
 
 constexpr int kZipOk = 0;
 // The updater's own code for an archive that cannot be opened.
@@ -39,6 +44,7 @@ struct ZipItemInfo {
     bool encrypted = false;
     bool deflated = false;
     uint32_t mode = 0;  // permission bits when the archive was made on Unix, else 0
+    uint32_t crc = 0;   // CRC-32 of the item's data
     std::time_t modified = 0;
 };
 
@@ -61,11 +67,15 @@ public:
 
 private:
     int GoTo(int index);
-    int WriteItem(const ZipItemInfo& info, const std::string& target);
+    int WriteItem(const ZipItemInfo& info, const std::u16string& target);
     // The current item's data into the open file `fd`.
     int WriteData(const ZipItemInfo& info, int fd);
+    // A deflated item in one piece through libdeflate.
+    int WriteWhole(const ZipItemInfo& info, int fd);
     int CheckEmptyStream(const ZipItemInfo& info);
 
+    // The archive mapped into memory, which minizip reads through; before zip_, which uses it.
+    std::unique_ptr<CMappedFile> file_;
     void* zip_ = nullptr;  // unzFile
     std::string password_;
     std::u16string baseDir_;
@@ -73,4 +83,8 @@ private:
     std::vector<std::pair<uint64_t, uint64_t>> positions_;
     int listResult_ = kZipOk;
     std::vector<char> buffer_;
+    struct DecompressorFree {
+        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+    };
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor_;
 };

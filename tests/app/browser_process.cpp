@@ -23,7 +23,8 @@ std::string ReadFile(const fs::path& path) {
 
 ProcessResult StartBrowser(const std::vector<std::string>& env,
                            const std::function<bool(const std::string&)>& ready,
-                           const std::function<void(pid_t)>& end, std::optional<uid_t> asUser) {
+                           const std::function<void(pid_t)>& end, std::optional<uid_t> asUser,
+                           const fs::path& program) {
     TempDir out;
     fs::path outFile = out.path() / "stdout";
     pid_t pid = fork();
@@ -46,7 +47,8 @@ ProcessResult StartBrowser(const std::vector<std::string>& env,
         if (asUser && (setgroups(0, nullptr) != 0 || setgid(*asUser) != 0 || setuid(*asUser) != 0)) {
             _exit(126);
         }
-        std::string exe = std::string(PELLORA_BIN_DIR) + "/PelloraExplorer";
+        std::string exe = program.empty() ? std::string(PELLORA_BIN_DIR) + "/PelloraExplorer"
+                                          : program.string();
         char* argv[] = {exe.data(), nullptr};
         execve(exe.c_str(), argv, envp.data());
         _exit(127);

@@ -20,8 +20,9 @@ struct ProcessResult {
 // does not end is killed).
 // `ready` says when, from what it printed so far; by default once the first tab is open.
 // A QT_QPA_PLATFORM in `env` replaces the offscreen platform. With `asUser` (only as root) the
-// program runs as that user and group.
+// program runs as that user and group. `program` is the browser's path; empty: the build's.
 ProcessResult StartBrowser(const std::vector<std::string>& env,
                            const std::function<bool(const std::string&)>& ready = {},
                            const std::function<void(pid_t)>& end = {},
-                           std::optional<uid_t> asUser = std::nullopt);
+                           std::optional<uid_t> asUser = std::nullopt,
+                           const std::filesystem::path& program = {});

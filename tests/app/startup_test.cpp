@@ -1,11 +1,13 @@
 #include "app/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -14,6 +16,7 @@
 
 #include "app/app_state.h"
 #include "platform/codepage.h"
+#include "platform/install_journal.h"
 #include "tests/app/browser_process.h"
 #include "tests/support/stand_in_process.h"
 #include "tests/support/temp_dir.h"
@@ -28,8 +31,10 @@ constexpr char kNoSandboxLine[] =
 
 class BrowserStartTest : public ::testing::Test {
 protected:
-    ProcessResult Start(const std::function<bool(const std::string&)>& ready = {}) {
-        return StartBrowser({"HOME=" + home_.path().string(), "LANG=C"}, ready);
+    ProcessResult Start(const std::function<bool(const std::string&)>& ready = {},
+                        const fs::path& program = {}) {
+        return StartBrowser({"HOME=" + home_.path().string(), "LANG=C"}, ready, {}, std::nullopt,
+                            program);
     }
     fs::path DataDir() const { return home_.path() / ".config" / "PelloraExplorer"; }
     fs::path TodaysLog() const {
@@ -111,6 +116,55 @@ TEST_F(BrowserStartTest, OpensTheHomePageFromTheStandInAndEndsCleanly) {
     EXPECT_EQ(key[2], "0");
     EXPECT_EQ(key[3], home);
     EXPECT_NE(run.output.find("ExitProcess\n"), std::string::npos);
+}
+
+TEST_F(BrowserStartTest, InstallThatTheUpdaterLeftHalfDoneIsFinishedBeforeAnythingElse) {
+    // An installation of its own, in which the updater ended after writing its journal.
+    TempDir install;
+    fs::copy_file(fs::path(PELLORA_BIN_DIR) / "PelloraExplorer", install.path() / "PelloraExplorer");
+    std::ofstream(install.path() / "notes.txt") << "old";
+    fs::create_directories(install.path() / ".pellora-update");
+    std::ofstream(install.path() / ".pellora-update/0.new") << "new";
+    InstallJournal journal{u"pellora-update.zip 1.01", InstallJournal::State::kCommitting, {}};
+    journal.steps.push_back(
+        {{u"notes.txt", false, FromNativePath((install.path() / ".pellora-update/0.new").string()),
+          0},
+         OldKind::kOther});
+    std::ofstream(install.path() / ".pellora-update/journal") << FormatJournal(journal);
+
+    ProcessResult run = Start({}, install.path() / "PelloraExplorer");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadFile(install.path() / "notes.txt"), "new");
+    EXPECT_FALSE(fs::exists(install.path() / ".pellora-update"));
+    const std::string line = "上次更新（pellora-update.zip 1.01）被中断，已用准备好的新文件完成安装";
+    EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+    // The program started again from the mended installation, which wrote the line to its log.
+    EXPECT_NE(ReadFile(TodaysLog()).find(line), std::string::npos);
+}
+
+TEST(OldLogsTest, LogsAndTracesUnchangedForMoreThan30DaysGo) {
+    TempDir logs;
+    const auto now = std::chrono::system_clock::now();
+    struct Row {
+        const char* name;
+        int daysOld;
+        bool stays;
+    };
+    const Row rows[] = {
+        {"output_2024-01-01.txt", 31, false}, {"request_2024-01-01.txt", 40, false},
+        {"output_2024-02-20.txt", 29, true},  {"request_today.txt", 0, true},
+        {"notes.txt", 400, true},             {"output_old.log", 400, true},
+    };
+    for (const Row& row : rows) {
+        const fs::path path = logs.path() / row.name;
+        std::ofstream(path) << "x";
+        const time_t when =
+            std::chrono::system_clock::to_time_t(now - std::chrono::hours(24 * row.daysOld));
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+    RemoveOldLogs(FromNativePath(logs.path().string() + "/"), now);
+    for (const Row& row : rows) EXPECT_EQ(fs::exists(logs.path() / row.name), row.stays) << row.name;
 }
 
 TEST(BrowserStartFailureTest, UnusableDataDirectoryStillEndsCleanly) {

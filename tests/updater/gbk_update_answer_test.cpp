@@ -34,7 +34,7 @@ TEST(GbkUpdateAnswerTest, NotesAndPackageUrlComeThroughUnchanged) {
         session.serverHost = server.HostText();
         session.currentVersion = u"1.00";
         RecordingView view;
-        EXPECT_TRUE(CheckUpdate(session, view));
+        EXPECT_EQ(CheckUpdate(session, view), CheckOutcome::kUpdate);
         EXPECT_EQ(session.downloadUrl, u"http://x/" + std::u16string(1, character) + u".zip");
         EXPECT_EQ(view.log,
                   std::vector<std::u16string>{u"1. " + std::u16string(1, character) + u"\r\n"});

@@ -13,6 +13,7 @@
 #include "tests/updater/test_files.h"
 #include "tests/updater/zip_maker.h"
 #include "updater/installer.h"
+#include "updater/update_check.h"
 
 namespace {
 
@@ -49,6 +50,11 @@ protected:
         });
         server.Get("/to-plain.zip", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect(plain_->Url("/pkg.zip"));
+        });
+        server.Get("/pellora-explorer", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{\"status\":201,\"text\":\"notes\",\"downurl\":\"" +
+                                trustedServer_->Url("/pkg.zip") + "\"}",
+                            "application/json");
         });
     }
 
@@ -114,7 +120,7 @@ TEST_F(HttpsPackageTest, OnlyATrustedCertificateForTheHostDelivers) {
         fs::create_directories(root_.path() / "temp");
         session_.entries.clear();
         session_.downloadUrl = U16(row.server->Url(row.path));
-        actions_.caFile = row.trust ? U16(row.trust->certificateFile) : u"";
+        session_.caFile = row.trust ? U16(row.trust->certificateFile) : u"";
         EXPECT_EQ(DownloadAndInstall(session_, view, actions_), row.installs);
         if (row.installs) {
             EXPECT_EQ(ReadFile(root_.path() / "install/version.txt"), "1.01\n");
@@ -126,6 +132,28 @@ TEST_F(HttpsPackageTest, OnlyATrustedCertificateForTheHostDelivers) {
             EXPECT_FALSE(fs::exists(root_.path() / "install/version.txt"));
             EXPECT_TRUE(fs::is_empty(root_.path() / "temp"));
         }
+    }
+}
+
+TEST_F(HttpsPackageTest, UpdateServerNamedWithHttpsIsTrustedOnTheSameTerms) {
+    const HttpsRow rows[] = {
+        {"trusted", trustedServer_.get(), "", &trusted_, true},
+        {"certificate not trusted", strangerServer_.get(), "", &trusted_, false},
+        {"system certificates only", trustedServer_.get(), "", nullptr, false},
+        {"certificate for another host", otherNameServer_.get(), "", &otherName_, false},
+        {"plain http server", plain_.get(), "", &trusted_, false},
+    };
+    for (const HttpsRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        RecordingView view;
+        UpdateSession session;
+        session.serverHost = u"https://" + row.server->HostText();
+        session.currentVersion = u"1.00";
+        session.caFile = row.trust ? U16(row.trust->certificateFile) : u"";
+        EXPECT_EQ(CheckUpdate(session, view),
+                  row.installs ? CheckOutcome::kUpdate : CheckOutcome::kFailed);
+        EXPECT_EQ(view.LastTip(), row.installs ? u"发现新版本，请更新！"
+                                               : u"网络错误，无法连接Pellora服务器，请稍候再试！");
     }
 }
 

@@ -20,7 +20,6 @@
 #include "tests/updater/recording_view.h"
 #include "tests/updater/test_files.h"
 #include "updater/installer.h"
-#include "updater/process_launch.h"
 #include "updater/update_check.h"
 
 namespace {
@@ -34,6 +33,8 @@ const std::u16string kSizeDiffers = u"更新文件大小不符：应为";
 const std::u16string kDigestDiffers = u"更新文件SHA-256不符：应为";
 const std::u16string kUnsigned = u"更新信息未包含签名，无法确认更新文件的来源";
 const std::u16string kBadSignature = u"更新文件签名无效：不是用更新签名密钥为这个文件签的";
+const std::u16string kNoVersionSignature = u"更新信息未包含version_signature，无法确认更新的版本";
+const std::u16string kBadVersionSignature = u"更新版本签名无效：版本";
 
 // Every file below the directory, as paths relative to it.
 std::set<std::string> FilesBelow(const fs::path& root) {
@@ -48,16 +49,6 @@ mode_t ModeOf(const std::u16string& path) {
     struct stat info {};
     stat(ToNativePath(path).c_str(), &info);
     return info.st_mode & 07777;
-}
-
-// Standard output of a shell command.
-std::string Shell(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
 }
 
 class PackageCheckTest : public testing::Test {
@@ -102,7 +93,7 @@ protected:
         return CheckAndInstall(key);
     }
     bool CheckAndInstall(const std::string& key) {
-        EXPECT_TRUE(CheckUpdate(session_, *view_));
+        EXPECT_EQ(CheckUpdate(session_, *view_), CheckOutcome::kUpdate);
         actions_.packageKey = key;
         return DownloadAndInstall(session_, *view_, actions_);
     }
@@ -128,9 +119,9 @@ protected:
         EXPECT_EQ(view_->LastTip(), kRefused);
         EXPECT_EQ(FilesBelow(Install()), (std::set<std::string>{"bin", "bin/a.dll"}));
         EXPECT_EQ(ReadFile(Install() / "bin/a.dll"), "old dll");
-        // The package went with its directory; no copy is due.
+        // The package went with its directory.
         EXPECT_TRUE(fs::is_empty(Temp()));
-        EXPECT_EQ(view_->unpackDir, u"");
+        EXPECT_TRUE(view_->installing.empty());
     }
 
     void ExpectInstalled(bool result) {
@@ -162,16 +153,19 @@ TEST_F(PackageCheckTest, EveryAnswerShapeInstallsOrIsRefusedBeforeTheBrowserIsTo
         {"signed", false, {}},
         {"signed", true, {}},
         {"unsigned", false, {}},
-        // Without a key a signature is not looked at.
+        // Without a key no signature is looked at.
         {"foreign-key", false, {}},
+        {"replayed", false, {}},
         {"cut", false, {kSizeDiffers, kDigestDiffers}},
         {"flipped", false, {kDigestDiffers}},
         {"other-file", false, {kSizeDiffers, kDigestDiffers}},
         {"cut", true, {kSizeDiffers, kDigestDiffers, kBadSignature}},
-        {"unsigned", true, {kUnsigned}},
-        {"bare", true, {kUnsigned}},
-        {"foreign-key", true, {kBadSignature}},
+        {"unsigned", true, {kUnsigned, kNoVersionSignature}},
+        {"bare", true, {kUnsigned, kNoVersionSignature}},
+        {"foreign-key", true, {kBadVersionSignature, kBadSignature}},
         {"other-signature", true, {kBadSignature}},
+        // An old signed package offered as a newer version.
+        {"replayed", true, {kBadVersionSignature}},
     };
     for (const ShapeRow& row : rows) {
         SCOPED_TRACE(std::string(row.shape) + (row.keyed ? " keyed" : " unkeyed"));
@@ -210,8 +204,17 @@ TEST_F(PackageCheckTest, AnswerWithoutTheNewMembersInstallsAsBeforeInAnUnkeyedBu
     ExpectInstalled(Run("bare", ""));
     EXPECT_EQ(view_->tips, (std::vector<std::u16string>{
                                u"正在检测是否有更新版本...", u"发现新版本，请更新！",
-                               u"正在下载新版本文件...", u"正在更新，请稍等...", u"准备解压更新包",
+                               u"正在下载新版本文件...", u"准备解压更新包", u"正在更新，请稍等...",
                                u"已经更新完成！请关闭本窗口，重新打开Pellora浏览器！"}));
+}
+
+TEST_F(PackageCheckTest, OlderOrSameVersionIsNeverOffered) {
+    ASSERT_TRUE(
+        standIn_->Misbehave("path=/pellora-explorer&redirect=/pellora-explorer/answer/downgrade"));
+    EXPECT_EQ(CheckUpdate(session_, *view_), CheckOutcome::kNewest);
+    EXPECT_EQ(view_->LastTip(), u"当前版本已经是最新的了！");
+    EXPECT_TRUE(view_->Logged(u"更新信息中的版本1.00不比当前版本1.00新，不予安装"));
+    EXPECT_EQ(session_.downloadUrl, u"");
 }
 
 struct MalformedRow {
@@ -230,17 +233,20 @@ TEST_F(PackageCheckTest, MemberThatCannotBeCheckedRefusesThePackage) {
         {"sha256", "\"abc\"", false, false},
         {"sha256", "\"" + std::string(64, 'g') + "\"", false, false},
         {"sha256", "7", false, false},
+        {"version", "1.01", false, false},
         {"signature", "7", true, false},
         {"signature", "\"not Base64!\"", true, false},
         {"signature", "\"AAAA\"", true, false},
+        {"version_signature", "7", true, false},
+        {"version_signature", "\"AAAA\"", true, false},
         // Not looked at without a key.
         {"signature", "7", false, true},
+        {"version_signature", "7", false, true},
     };
     for (const MalformedRow& row : rows) {
         SCOPED_TRACE(std::string(row.member) + "=" + row.json + (row.keyed ? " keyed" : ""));
         Fresh();
         rapidjson::Document answer = SignedAnswer();
-        answer.RemoveMember("signature");
         answer.RemoveMember(row.member);
         rapidjson::Document value;
         value.Parse(row.json.c_str());
@@ -280,13 +286,19 @@ TEST_F(PackageCheckTest, DigestAndSignatureMadeWithTheOpensslCommandLineAreAccep
     const std::string digest = Shell("openssl dgst -sha256 -r " + p + " | cut -d' ' -f1");
     const std::string signature =
         Shell("openssl pkeyutl -sign -rawin -inkey '" + key + "' -in " + p + " | base64 -w0");
+    const std::string signed_ = "'" + (root_.path() / "version-signed.txt").string() + "'";
+    const std::string versionSignature = Shell(
+        "printf 'pellora-update-version\\n%s\\n%s' 1.01 " + digest + " > " + signed_ +
+        " && openssl pkeyutl -sign -rawin -inkey '" + key + "' -in " + signed_ + " | base64 -w0");
     ASSERT_EQ(digest.size(), 64u);
     ASSERT_FALSE(signature.empty());
+    ASSERT_FALSE(versionSignature.empty());
 
     rapidjson::Document answer = SignedAnswer();
     answer["size"].SetUint64(std::stoull(size));
     answer["sha256"].SetString(digest.c_str(), answer.GetAllocator());
     answer["signature"].SetString(signature.c_str(), answer.GetAllocator());
+    answer["version_signature"].SetString(versionSignature.c_str(), answer.GetAllocator());
     ExpectInstalled(RunAnswer(Json(answer), kTestKey));
 }
 
@@ -299,25 +311,29 @@ TEST_F(PackageCheckTest, StaleUnpackDirectoriesStayOutAndTheRunsOwnDirectoriesAr
         std::ofstream(stale / "stale.txt") << "from an earlier run";
     }
     const std::set<std::string> before = FilesBelow(Temp());
+    // While the browser is stopped, the run's directory and its unpacked files are there.
+    std::set<std::string> during;
+    mode_t workMode = 0;
+    mode_t unpackMode = 0;
+    actions_.stopBrowser = [&] {
+        ++stops_;
+        during = FilesBelow(Temp());
+        for (const std::string& name : during) {
+            if (before.count(name) == 0 && name.find('/') == std::string::npos) {
+                workMode = ModeOf(U16((Temp() / name).string()));
+                unpackMode = ModeOf(U16((Temp() / name / "unpacked").string()));
+            }
+        }
+    };
     ExpectInstalled(Run("signed", ""));
-    const std::u16string unpackDir = view_->unpackDir;
-    const std::u16string workDir =
-        unpackDir.substr(0, unpackDir.rfind(u'/', unpackDir.size() - 2) + 1);
-    EXPECT_EQ(workDir.rfind(session_.tempDir + u"UpZip_Update_", 0), 0u);
-    const fs::path workPath = fs::path(ToNativePath(workDir)).parent_path();
-    EXPECT_EQ(before.count(workPath.filename().string()), 0u);
-    EXPECT_EQ(ModeOf(workDir), 0700u);
-    EXPECT_EQ(ModeOf(unpackDir), 0700u);
-    // The package was downloaded there too, beside what was unpacked from it.
-    EXPECT_EQ(view_->log[1], u"解压：" + workDir + u"pellora-update.zip");
+    EXPECT_EQ(workMode, 0700u);
+    EXPECT_EQ(unpackMode, 0700u);
+    EXPECT_GT(during.size(), before.size());
     EXPECT_FALSE(fs::exists(Install() / "stale.txt"));
-
-    // The deferred copy takes what was unpacked, and neither stale files nor the package.
-    ASSERT_EQ(
-        std::system(ToNativePath(DeferredCopyCommand(unpackDir, session_.installDir)).c_str()), 0);
     EXPECT_TRUE(fs::is_directory(Install() / "plugins/empty"));
-    EXPECT_FALSE(fs::exists(Install() / "stale.txt"));
     EXPECT_FALSE(fs::exists(Install() / "pellora-update.zip"));
+    // The run's own directory is gone again; the earlier ones are left as they were.
+    EXPECT_EQ(FilesBelow(Temp()), before);
 }
 
 }  // namespace

@@ -40,35 +40,6 @@ pid_t StartSleeper(const fs::path& dir, const std::string& name) {
     return pid;
 }
 
-TEST(DeferredCopyTest, CopiesTheWholeTreeLaterAcrossBlanksAndQuotes) {
-    TempDir root;
-    const fs::path unpack = root.path() / "Up Zip 'dir'";
-    const fs::path install = root.path() / "install dir";
-    fs::create_directories(unpack / "res/skin");
-    fs::create_directories(unpack / "plugins/empty");
-    fs::create_directories(install);
-    std::ofstream(unpack / "res/skin/a.txt") << "new";
-    std::ofstream(unpack / "Update") << "updater";
-    std::ofstream(install / "Update") << "old";
-
-    const std::u16string command =
-        DeferredCopyCommand(U16(unpack.string()), U16(install.string() + "/"));
-    ASSERT_TRUE(
-        RunDelayedCommand(command + u" && touch " + U16((root.path() / "done").string()), 1));
-    ASSERT_TRUE(AppearsInTime(root.path() / "done"));
-    EXPECT_TRUE(fs::is_directory(install / "plugins/empty"));
-    std::ifstream updater(install / "Update");
-    std::string text;
-    std::getline(updater, text);
-    EXPECT_EQ(text, "updater");
-    EXPECT_TRUE(fs::exists(install / "res/skin/a.txt"));
-}
-
-TEST(ShellQuoteTest, QuotesEveryCharacterLiterally) {
-    EXPECT_EQ(ShellQuote(u"a b"), u"'a b'");
-    EXPECT_EQ(ShellQuote(u"it's $HOME"), u"'it'\\''s $HOME'");
-}
-
 TEST(OpenPackageTest, ScriptPackageIsMadeExecutableAndStarted) {
     TempDir dir;
     const fs::path script = dir.path() / "setup.sh";
@@ -78,18 +49,25 @@ TEST(OpenPackageTest, ScriptPackageIsMadeExecutableAndStarted) {
     EXPECT_TRUE(AppearsInTime(dir.path() / "ran"));
 }
 
-TEST(KillProcessesNamedTest, EndsTheProcessesOfThatNameAndSparesOthers) {
+TEST(StopProcessesNamedTest, AsksEveryProcessOfThatNameToEndThenEndsTheStubbornOnes) {
     TempDir dir;
-    const std::string name = "PelloraKill" + std::to_string(getpid());
-    const pid_t first = StartSleeper(dir.path(), name);
+    const std::string name = "PelloraStop" + std::to_string(getpid());
+    const pid_t polite = StartSleeper(dir.path(), name);
     fs::create_directory(dir.path() / "other");
-    const pid_t second = StartSleeper(dir.path() / "other", name);
+    // An ignored signal stays ignored in the program started.
+    signal(SIGTERM, SIG_IGN);
+    const pid_t stubborn = StartSleeper(dir.path() / "other", name);
+    signal(SIGTERM, SIG_DFL);
     const pid_t spared = StartSleeper(dir.path(), name + "X");
-    EXPECT_EQ(KillProcessesNamed(name), 2);
-    for (pid_t pid : {first, second}) {
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(StopProcessesNamed(name, std::chrono::milliseconds(300)), 2);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    const std::pair<pid_t, int> ends[] = {{polite, SIGTERM}, {stubborn, SIGKILL}};
+    for (const auto& [pid, signal] : ends) {
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
     }
     EXPECT_EQ(kill(spared, 0), 0);
     kill(spared, SIGKILL);

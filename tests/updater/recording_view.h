@@ -19,7 +19,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         log.push_back(line);
     }
-    void SetUnpackDirectory(const std::u16string& directory) override { unpackDir = directory; }
+    void SetInstalling(bool on) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        installing.push_back(on);
+    }
     void Close() override { closed = true; }
 
     std::u16string LastTip() const { return tips.empty() ? u"" : tips.back(); }
@@ -40,7 +43,8 @@ public:
     std::vector<std::u16string> log;
     std::vector<int> progress;
     std::u16string buttonText;
-    std::u16string unpackDir;
+    // Each SetInstalling, in order.
+    std::vector<bool> installing;
     uint32_t tipColor = 0;
     bool closed = false;
 

@@ -120,7 +120,7 @@ TEST_F(UnzipPackageTest, InflateFailureOfAnEmptyItemIsToleratedAndRecorded) {
     EXPECT_EQ(session_.entries[1].status, u"解压完成");
 }
 
-TEST_F(UnzipPackageTest, BrokenItemStopsTheUnpackingAndLeavesNoFileForTheDeferredCopy) {
+TEST_F(UnzipPackageTest, BrokenItemStopsTheUnpackingAndLeavesNoFileOfItsOwn) {
     struct Row {
         const char* what;
         ZipMakerItem broken;
@@ -129,7 +129,7 @@ TEST_F(UnzipPackageTest, BrokenItemStopsTheUnpackingAndLeavesNoFileForTheDeferre
     const Row rows[] = {
         {"garbage stream", {"data.bin", "\xff\xff\xff\xff", 0100644, true, 1000}, kZipFlate},
         // The whole of "a" inflates, but the stored CRC is zero.
-        {"wrong CRC", {"data.bin", "\x4b\x04\x00", 0100644, true, 1}, kZipCorrupt},
+        {"wrong CRC", {"data.bin", std::string("\x4b\x04\x00", 3), 0100644, true, 1}, kZipCorrupt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -139,7 +139,9 @@ TEST_F(UnzipPackageTest, BrokenItemStopsTheUnpackingAndLeavesNoFileForTheDeferre
         EXPECT_EQ(Unpack({{"first.txt", "first"}, row.broken, {"never.txt", "never"}}), row.code);
         ASSERT_EQ(session_.entries.size(), 1u);
         EXPECT_EQ(session_.entries[0].name, u"first.txt");
-        EXPECT_EQ(Tree(sandbox_.path() / "target"), std::vector<std::string>{"first.txt"});
+        // Items are unpacked side by side, so the one after it may be there; the staging is
+        // dropped whole after a failure.
+        EXPECT_FALSE(fs::exists(sandbox_.path() / "target/data.bin"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "tests/support/loopback_server.h"
@@ -27,7 +28,7 @@ protected:
         session_.currentVersion = u"1.00";
     }
 
-    bool Check() { return CheckUpdate(session_, view_); }
+    CheckOutcome Check() { return CheckUpdate(session_, view_); }
 
     static std::unique_ptr<StandInProcess> standIn_;
     UpdateSession session_;
@@ -38,14 +39,14 @@ std::unique_ptr<StandInProcess> UpdateCheckTest::standIn_;
 
 TEST_F(UpdateCheckTest, NewestVersionIsUpToDate) {
     session_.currentVersion = u"1.01";
-    EXPECT_FALSE(Check());
+    EXPECT_EQ(Check(), CheckOutcome::kNewest);
     EXPECT_EQ(view_.tips, (std::vector<std::u16string>{kChecking, kUpToDate}));
     EXPECT_EQ(view_.log, std::vector<std::u16string>{kUpToDate});
     EXPECT_EQ(session_.downloadUrl, u"");
 }
 
 TEST_F(UpdateCheckTest, OlderVersionFindsThePackageAndShowsTheNotes) {
-    EXPECT_TRUE(Check());
+    EXPECT_EQ(Check(), CheckOutcome::kUpdate);
     EXPECT_EQ(session_.downloadUrl,
               u"http://" + standIn_->HostText() + u"/pellora-explorer/packages/pellora-update.zip");
     ASSERT_EQ(view_.log.size(), 1u);
@@ -57,31 +58,44 @@ TEST_F(UpdateCheckTest, OlderVersionFindsThePackageAndShowsTheNotes) {
 
 struct AnswerRow {
     const char* rule;  // test-control form for the check's path
-    bool result;
+    CheckOutcome result;
     std::u16string tip;
 };
 
+constexpr CheckOutcome kUpdate = CheckOutcome::kUpdate;
+constexpr CheckOutcome kNewest = CheckOutcome::kNewest;
+constexpr CheckOutcome kFailed = CheckOutcome::kFailed;
+
 TEST_F(UpdateCheckTest, EveryAnswerEndsInItsRowOfTheTable) {
     const AnswerRow rows[] = {
-        {"body=<html>proxy error</html>&content_type=text/html&status=502", false, kJsonError},
-        {"body=[201]", false, kJsonError},
-        {"body={\"status\":\"201\",\"text\":\"a\",\"downurl\":\"b\"}", false, kJsonError},
-        {"body={\"status\":201.0,\"text\":\"a\",\"downurl\":\"b\"}", false, kJsonError},
-        {"body={\"status\":4294967497}", false, kJsonError},
-        {"body={\"text\":\"a\"}", false, kJsonError},
-        {"body=", false, kJsonError},
-        {"body={\"status\":201,\"text\":\"notes\"}", false, kNoInfo},
-        {"body={\"status\":201,\"text\":7,\"downurl\":\"http://x/p.zip\"}", false, kNoInfo},
-        {"body={\"status\":201,\"downurl\":\"http://x/p.zip\"}", false, kNoInfo},
-        {"body={\"status\":201,\"text\":\"notes\",\"downurl\":\"\"}", false, kNoInfo},
-        {"body={\"status\":304}", false, kChecking},
-        {"body={\"status\":200,\"downurl\":\"http://x/p.zip\"}", false, kUpToDate},
-        {"body={\"status\":201,\"text\":\"\",\"downurl\":\"http://x/p.zip\",\"extra\":[1]}", true,
-         kFound},
-        {"redirect=/pellora-explorer/huge", false, kJsonError},
-        {"redirect=/pellora-explorer/deep", false, kJsonError},
-        {"redirect=/pellora-explorer/hop/2", true, kFound},
-        {"redirect=/pellora-explorer", false, kNetworkError},
+        {"body=<html>proxy error</html>&content_type=text/html&status=502", kFailed, kJsonError},
+        {"body=[201]", kFailed, kJsonError},
+        {"body={\"status\":\"201\",\"text\":\"a\",\"downurl\":\"b\"}", kFailed, kJsonError},
+        {"body={\"status\":201.0,\"text\":\"a\",\"downurl\":\"b\"}", kFailed, kJsonError},
+        {"body={\"status\":4294967497}", kFailed, kJsonError},
+        {"body={\"text\":\"a\"}", kFailed, kJsonError},
+        {"body=", kFailed, kJsonError},
+        {"body={\"status\":201,\"text\":\"notes\"}", kFailed, kNoInfo},
+        {"body={\"status\":201,\"text\":7,\"downurl\":\"http://x/p.zip\"}", kFailed, kNoInfo},
+        {"body={\"status\":201,\"downurl\":\"http://x/p.zip\"}", kFailed, kNoInfo},
+        {"body={\"status\":201,\"text\":\"notes\",\"downurl\":\"\"}", kFailed, kNoInfo},
+        {"body={\"status\":304}", kFailed, kChecking},
+        {"body={\"status\":200,\"downurl\":\"http://x/p.zip\"}", kNewest, kUpToDate},
+        {"body={\"status\":201,\"text\":\"\",\"downurl\":\"http://x/p.zip\",\"extra\":[1]}",
+         kUpdate, kFound},
+        {"redirect=/pellora-explorer/huge", kFailed, kJsonError},
+        {"redirect=/pellora-explorer/deep", kFailed, kJsonError},
+        {"redirect=/pellora-explorer/hop/2", kUpdate, kFound},
+        {"redirect=/pellora-explorer", kFailed, kNetworkError},
+        // An update to the version installed, or to an older one, is no update.
+        {"body={\"status\":201,\"text\":\"a\",\"downurl\":\"http://x/p.zip\",\"version\":\"1.00\"}",
+         kNewest, kUpToDate},
+        {"body={\"status\":201,\"text\":\"a\",\"downurl\":\"http://x/"
+         "p.zip\",\"version\":\"0.99.9\"}",
+         kNewest, kUpToDate},
+        {"body={\"status\":201,\"text\":\"a\",\"downurl\":\"http://x/"
+         "p.zip\",\"version\":\"1.00.1\"}",
+         kUpdate, kFound},
     };
     for (const AnswerRow& row : rows) {
         SCOPED_TRACE(row.rule);
@@ -91,8 +105,8 @@ TEST_F(UpdateCheckTest, EveryAnswerEndsInItsRowOfTheTable) {
         RecordingView view;
         EXPECT_EQ(CheckUpdate(session, view), row.result);
         EXPECT_EQ(view.LastTip(), row.tip);
-        EXPECT_EQ(session.downloadUrl.empty(), !row.result);
-        if (!row.result && row.tip != kUpToDate) {
+        EXPECT_EQ(session.downloadUrl.empty(), row.result != kUpdate);
+        if (row.result == kFailed) {
             EXPECT_TRUE(view.log.empty());
         }
     }
@@ -102,7 +116,7 @@ TEST_F(UpdateCheckTest, VersionThatBreaksTheUrlFailsWithoutTraffic) {
     for (const char16_t* version : {u"1\"0", u"1'0", u"1<0", u"1>0", u"1;0"}) {
         standIn_->Reset();
         session_.currentVersion = version;
-        EXPECT_FALSE(Check());
+        EXPECT_EQ(Check(), kFailed);
         EXPECT_EQ(view_.LastTip(), kNetworkError);
         EXPECT_EQ(standIn_->Requests(), "[]");
     }
@@ -110,8 +124,18 @@ TEST_F(UpdateCheckTest, VersionThatBreaksTheUrlFailsWithoutTraffic) {
 
 TEST_F(UpdateCheckTest, ServerThatIsDownIsANetworkError) {
     session_.serverHost = u"127.0.0.1:1";
-    EXPECT_FALSE(Check());
+    EXPECT_EQ(Check(), kFailed);
     EXPECT_EQ(view_.LastTip(), kNetworkError);
+}
+
+TEST_F(UpdateCheckTest, ServerThatDripsItsAnswerIsCutOffAtTheDeadline) {
+    ASSERT_TRUE(standIn_->Misbehave("path=/pellora-explorer&redirect=/pellora-explorer/drip"));
+    session_.checkTimeout = std::chrono::milliseconds(1500);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Check(), kFailed);
+    // The whole answer would take a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(view_.LastTip(), kJsonError);
 }
 
 TEST(UpdateCheckUrlTest, VersionGoesUnchangedAndTicksFollow) {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-
+#include <atomic>
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include "dui/controls/label_ui.h"
 #include "dui/controls/progress_ui.h"
 #include "dui/core/window_api.h"
+#include "platform/install_journal.h"
 #include "tests/updater/window_test_support.h"
 
 namespace {
@@ -23,14 +25,22 @@ const std::u16string kWaiting = u"等待操作...\r\n";
 
 class UpdateWndTest : public InstallationTest {
 protected:
-    // Creates the window as the program does; the browser is really stopped on request.
-    CUpdateWnd* Open(const std::u16string& arguments, bool stopRealBrowser = false) {
+    // Creates the window as the program does; the browser is really stopped on request, or
+    // by `stopBrowser` when one is given.
+    CUpdateWnd* Open(const std::u16string& arguments, bool stopRealBrowser = false,
+                     std::function<void()> stopBrowser = {},
+                     std::chrono::milliseconds checkTimeout = std::chrono::seconds(30)) {
         UpdateWndSetup setup;
         setup.commandLine = u"/opt/pellora/Update" + (arguments.empty() ? u"" : u" " + arguments);
         setup.installDir = U16(Install().string() + "/");
         setup.tempDir = U16(Temp().string() + "/");
+        setup.checkTimeout = checkTimeout;
         setup.actions = UpdateWndSetupForThisProcess(0, nullptr).actions;
-        if (!stopRealBrowser) setup.actions.stopBrowser = [this] { ++stops_; };
+        if (stopBrowser) {
+            setup.actions.stopBrowser = std::move(stopBrowser);
+        } else if (!stopRealBrowser) {
+            setup.actions.stopBrowser = [this] { ++stops_; };
+        }
         setup.actions.settle = std::chrono::milliseconds(0);
         window_ = std::make_unique<CUpdateWnd>(std::move(setup));
         window_->Create(nullptr, u"软件更新 - Pellora浏览器", 0x10CF0000, 0x100);
@@ -116,11 +126,36 @@ TEST_F(UpdateWndTest, CheckWithoutUpdateDisablesTheButtonForGood) {
     WriteConfig("1.01");
     Open(u"");
     Click(u"btn_start_update");
-    EXPECT_EQ(Text(u"label_tips"), u"当前版本已经是最新的了！");
     EXPECT_FALSE(Find(u"btn_start_update")->IsEnabled());
-    EXPECT_FALSE(Find(u"btn_start_update")->Activate());
+    ASSERT_TRUE(WaitUntil([this] { return Text(u"label_tips") == u"当前版本已经是最新的了！"; }));
     EXPECT_TRUE(
         WaitUntil([this] { return Text(u"richedit_text") == u"当前版本已经是最新的了！\r\n"; }));
+    EXPECT_FALSE(Find(u"btn_start_update")->IsEnabled());
+    EXPECT_FALSE(Find(u"btn_start_update")->Activate());
+}
+
+TEST_F(UpdateWndTest, CheckAgainstADrippingServerLeavesTheWindowAndEndsAtItsDeadline) {
+    // Twice: the redirect walk asks first, then the request itself.
+    ASSERT_TRUE(
+        standIn_->Misbehave("path=/pellora-explorer&redirect=/pellora-explorer/drip&times=2"));
+    Open(u"", false, {}, std::chrono::seconds(3));
+    Click(u"btn_start_update");
+    // The click is over while the server is still dripping: the window goes on working.
+    EXPECT_FALSE(Find(u"btn_start_update")->IsEnabled());
+    EXPECT_TRUE(
+        WaitUntil([this] { return Text(u"label_tips") == u"正在检测是否有更新版本..."; }, 1000));
+    window_->AppendLog(u"still here");
+    EXPECT_TRUE(WaitUntil([this] { return Text(u"richedit_text") == u"still here\r\n"; }, 1000));
+    EXPECT_EQ(Text(u"label_tips"), u"正在检测是否有更新版本...");
+    // The deadline ends the check, and a failed check may be tried again.
+    ASSERT_TRUE(WaitUntil(
+        [this] {
+            return Text(u"label_tips") == u"网络错误，查询更新返回Json数据异常，请稍候再试！";
+        },
+        20000));
+    ASSERT_TRUE(WaitUntil([this] { return Find(u"btn_start_update")->IsEnabled(); }));
+    Click(u"btn_start_update");
+    EXPECT_TRUE(WaitUntil([this] { return Text(u"btn_start_update") == u"更新成功！"; }, 30000));
 }
 
 TEST_F(UpdateWndTest, LogLinesFromTwoThreadsKeepTheirOrder) {
@@ -144,7 +179,7 @@ TEST_F(UpdateWndTest, LogLinesFromTwoThreadsKeepTheirOrder) {
     }
 }
 
-TEST_F(UpdateWndTest, ClickInstallsWithProgressStopsTheBrowserAndCloseRunsTheDeferredCopy) {
+TEST_F(UpdateWndTest, ClickInstallsWithProgressAndStopsTheBrowserWithSigterm) {
     FakeBrowser browser(root_.path());
     // Slowly, so that the progress bar can be watched.
     ASSERT_TRUE(OfferPackage("slow/pellora-update.zip"));
@@ -159,7 +194,9 @@ TEST_F(UpdateWndTest, ClickInstallsWithProgressStopsTheBrowserAndCloseRunsTheDef
         },
         60000));
     EXPECT_EQ(browser.CloseMarks(), "WM_CLOSE\n");
-    EXPECT_TRUE(browser.WaitKilled());
+    // It refused the close request, as the frame does with a tab open, and ended cleanly
+    // on SIGTERM before any forced end.
+    EXPECT_EQ(browser.WaitEnded(), SIGTERM);
     EXPECT_GE(seen.size(), 4u);
     EXPECT_EQ(*seen.rbegin(), 100);
     // The worker sets the button and the tip one after the other.
@@ -175,12 +212,61 @@ TEST_F(UpdateWndTest, ClickInstallsWithProgressStopsTheBrowserAndCloseRunsTheDef
     EXPECT_EQ(ReadFile(Install() / "version.txt"), "1.01\n");
     EXPECT_EQ(ReadFile(Install() / "res/skin/notes.txt"), "skin notes\n");
     EXPECT_TRUE(fs::exists(Install() / "docs/changelog.txt"));
-    // One level at a time: the empty plugin directory waits for the deferred copy.
-    EXPECT_FALSE(fs::exists(Install() / "plugins/empty"));
+    EXPECT_TRUE(fs::is_directory(Install() / "plugins/empty"));
+    // Nothing of the run is left behind once the worker is done.
+    EXPECT_TRUE(WaitUntil([this] { return fs::is_empty(Temp()); }));
 
     Click(u"closebtn");
     EXPECT_TRUE(WaitUntil([this] { return Gone(); }));
-    EXPECT_TRUE(WaitUntil([this] { return fs::is_directory(Install() / "plugins/empty"); }));
+}
+
+TEST_F(UpdateWndTest, WindowRefusesToCloseWhileTheInstallationIsWritten) {
+    ASSERT_TRUE(OfferPackage("packages/pellora-update.zip"));
+    // Asks the window to close once the browser is stopped, the moment the installation
+    // directory starts to change, and goes on when the window has handled it.
+    std::atomic<bool> handled{false};
+    Open(u"", false, [this, &handled] {
+        ++stops_;
+        // The close button and a close request from the desktop, on the window's thread.
+        PostTask(window_->GetHWND(), [this] { Click(u"closebtn"); });
+        window_->PostMessage(WM_CLOSE);
+        PostTask(window_->GetHWND(), [&handled] { handled = true; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!handled && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    Click(u"btn_start_update");
+    ASSERT_TRUE(WaitUntil([this] { return Text(u"btn_start_update") == u"更新成功！"; }, 30000));
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(Gone());
+    EXPECT_TRUE(WaitUntil([this] {
+        return Text(u"richedit_text").find(u"正在安装更新，完成后才能关闭本窗口") !=
+               std::u16string::npos;
+    }));
+    EXPECT_EQ(ReadFile(Install() / "version.txt"), "1.01\n");
+    // Once it is over the window closes as before.
+    Click(u"closebtn");
+    EXPECT_TRUE(WaitUntil([this] { return Gone(); }));
+}
+
+TEST_F(UpdateWndTest, InstallThatAnEarlierRunLeftHalfDoneIsFinishedAtStart) {
+    // What a run that ended after writing its journal leaves: the new file ready in the work
+    // area, the journal that names it.
+    fs::create_directories(Install() / ".pellora-update");
+    std::ofstream(Install() / ".pellora-update/0.new") << "finished\n";
+    InstallJournal journal{u"pellora-update.zip 1.01", InstallJournal::State::kCommitting, {}};
+    journal.steps.push_back(
+        {{u"version.txt", false, U16((Install() / ".pellora-update/0.new").string()), 0644},
+         OldKind::kNone});
+    std::ofstream(Install() / ".pellora-update/journal") << FormatJournal(journal);
+    Open(u"");
+    EXPECT_TRUE(WaitUntil([this] {
+        return Text(u"richedit_text") ==
+               u"上次更新（pellora-update.zip 1.01）被中断，已用准备好的新文件完成安装\r\n";
+    }));
+    EXPECT_EQ(ReadFile(Install() / "version.txt"), "finished\n");
+    EXPECT_FALSE(fs::exists(Install() / ".pellora-update"));
 }
 
 TEST_F(UpdateWndTest, DamagedPackageIsRefusedBeforeTheBrowserGetsAnyMessage) {

@@ -55,12 +55,12 @@ std::string FakeBrowser::CloseMarks() const { return ReadFile(mark_); }
 
 bool FakeBrowser::Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
-bool FakeBrowser::WaitKilled() {
+int FakeBrowser::WaitEnded() {
     int status = 0;
     const bool ended = WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
-    if (!ended) return false;
+    if (!ended) return -1;
     pid_ = -1;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 std::unique_ptr<StandInProcess> InstallationTest::standIn_;

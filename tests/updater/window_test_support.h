@@ -19,8 +19,8 @@
 void EnsureUpdaterApplication();
 
 // A process named PelloraExplorer with a window of the browser's frame class, started from a
-// copy of the stand-in program in `dir`. It notes each WM_CLOSE in CloseMarks() and stays
-// until it is killed.
+// copy of the stand-in program in `dir`. It notes each WM_CLOSE in CloseMarks(), refuses it
+// as the browser's frame does while a tab is open, and stays until a signal ends it.
 class FakeBrowser {
 public:
     explicit FakeBrowser(const std::filesystem::path& dir);
@@ -31,8 +31,9 @@ public:
     std::string CloseMarks() const;
     // Whether the process has not ended.
     bool Running() const;
-    // Waits (bounded) for the process to end; true when it was killed by SIGKILL.
-    bool WaitKilled();
+    // Waits (bounded) for the process to end: the signal that ended it, 0 when it exited by
+    // itself, -1 when it is still running.
+    int WaitEnded();
 
 private:
     std::filesystem::path mark_;

@@ -12,6 +12,7 @@ struct ZipCloser {
 };
 
 constexpr uLong kMadeByUnix = (3 << 8) | 20;
+constexpr uLong kMadeByDos = 20;
 
 }  // namespace
 
@@ -24,12 +25,12 @@ bool MakeZip(const std::string& path, const std::vector<ZipMakerItem>& items) {
         info.tmz_date.tm_mon = 2;
         info.tmz_date.tm_mday = 15;
         info.tmz_date.tm_hour = 12;
-        info.external_fa = static_cast<uLong>(item.mode) << 16;
+        info.external_fa = item.madeOnUnix ? static_cast<uLong>(item.mode) << 16 : 0;
         if (S_ISDIR(item.mode)) info.external_fa |= 0x10;
         if (zipOpenNewFileInZip4_64(zip.get(), item.name.c_str(), &info, nullptr, 0, nullptr, 0,
                                     nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, item.raw ? 1 : 0,
                                     -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                    kMadeByUnix, 0, 0) != ZIP_OK) {
+                                    item.madeOnUnix ? kMadeByUnix : kMadeByDos, 0, 0) != ZIP_OK) {
             return false;
         }
         if (!item.data.empty() &&

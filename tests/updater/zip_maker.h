@@ -13,6 +13,8 @@ struct ZipMakerItem {
     // uncompressed size and a zero CRC: a way to store a broken deflate stream.
     bool raw = false;
     unsigned long rawSize = 0;
+    // False: made on a system without Unix modes, so the archive gives none.
+    bool madeOnUnix = true;
 };
 
 // False when the archive could not be written.

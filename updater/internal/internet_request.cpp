@@ -229,6 +229,11 @@ void CInternetRequest::Pump(Ready ready) {
         }
         if (ready()) break;
         const auto now = Clock::now();
+        if (now >= setup_.deadline) {
+            finished_ = true;
+            result_ = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
         if (received_ != seen) {
             seen = received_;
             lastProgress = now;

@@ -22,6 +22,9 @@ public:
         bool followRedirects = true;
         bool pragmaNoCache = false;
         std::string caFile;  // trusted certificates instead of the system's; empty: the system's
+        // The transfer fails with a time-out at this moment, whatever else it is doing.
+        std::chrono::steady_clock::time_point deadline =
+            std::chrono::steady_clock::time_point::max();
     };
 
     explicit CInternetRequest(Setup setup);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/ansi_text.h"
+#include "platform/format.h"
 #include "updater/internal/internet_request.h"
 
 namespace {
@@ -28,18 +29,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // Blanks, control characters and bytes beyond ASCII are escaped as a browser would;
 // everything else is sent as the caller wrote it.
 std::string EscapeUrlText(std::u16string_view text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char byte : WideToAnsi(text)) {
-        if (byte <= 0x20 || byte >= 0x7F) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else {
-            out += static_cast<char>(byte);
-        }
-    }
-    return out;
+    return PercentEscape(WideToAnsi(text),
+                         [](unsigned char byte) { return byte <= 0x20 || byte >= 0x7F; });
 }
 
 std::string_view HeaderNameOf(uint32_t infoLevel) {
@@ -88,7 +79,8 @@ ConnectionHandle InternetConnect(const InternetRoot& root, std::u16string_view s
     if (host.empty() || host.find_first_of(" /?#@") != std::string::npos) {
         return Fail(ERROR_INTERNET_INVALID_URL, ConnectionHandle());
     }
-    return std::make_unique<InternetConnection>(InternetConnection{root.agent, host, port});
+    return std::make_unique<InternetConnection>(
+        InternetConnection{root.agent, host, port, root.deadline});
 }
 
 RequestHandle HttpOpenRequest(const InternetConnection& connection, std::u16string_view verb,
@@ -99,6 +91,7 @@ RequestHandle HttpOpenRequest(const InternetConnection& connection, std::u16stri
     setup.url = "http://" + connection.host + ":" + std::to_string(connection.port) + object;
     setup.verb = WideToAnsi(verb);
     setup.agent = connection.agent;
+    setup.deadline = connection.deadline;
     setup.followRedirects = (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
     setup.pragmaNoCache = (flags & INTERNET_FLAG_PRAGMA_NOCACHE) != 0;
     if (setup.verb.empty()) return Fail(ERROR_INTERNET_INVALID_OPERATION, RequestHandle());
@@ -142,6 +135,7 @@ RequestHandle InternetOpenUrl(const InternetRoot& root, std::u16string_view url,
     setup.verb = "GET";
     setup.agent = root.agent;
     setup.caFile = root.caFile;
+    setup.deadline = root.deadline;
     setup.followRedirects = (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
     setup.pragmaNoCache = (flags & INTERNET_FLAG_PRAGMA_NOCACHE) != 0;
     auto request = std::make_unique<CInternetRequest>(std::move(setup));

@@ -4,6 +4,7 @@
 // close with their owners; a request copies what it needs from its connection, so it
 // may outlive it. A failed call returns false (or null) and leaves its error code for
 // GetLastError on the calling thread.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,16 +50,22 @@ constexpr uint32_t ERROR_HTTP_HEADER_NOT_FOUND = 12150;
 constexpr uint32_t ERROR_HTTP_REDIRECT_FAILED = 12156;
 constexpr uint32_t ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157;
 
+using InternetDeadline = std::chrono::steady_clock::time_point;
+
 struct InternetRoot {
     std::string agent;
     // This layer's own: a PEM file trusted for https instead of the system's certificates.
     std::string caFile;
+    // This layer's own: every request made through the handle fails with a time-out once
+    // this moment has passed, however steadily its server sends.
+    InternetDeadline deadline = InternetDeadline::max();
 };
 
 struct InternetConnection {
     std::string agent;
     std::string host;
     uint16_t port = INTERNET_DEFAULT_HTTP_PORT;
+    InternetDeadline deadline = InternetDeadline::max();
 };
 
 using RootHandle = std::unique_ptr<InternetRoot>;

@@ -11,18 +11,20 @@
 #include "dui/core/window_api.h"
 #include "dui/desktop/shell_open.h"
 #include "platform/codepage.h"
+#include "platform/diag.h"
 #include "platform/folders.h"
+#include "platform/install_transaction.h"
 #include "updater/browser_stopper.h"
 #include "updater/process_launch.h"
 #include "updater/query_value.h"
-#include "updater/update_check.h"
 #include "updater/update_config.h"
 
 namespace {
 
 constexpr char16_t kDownloadPage[] = u"https://www.brisvanel.com/";
 constexpr UINT kIconResource = 101;
-constexpr int kDelayPings = 3;
+// How long the browser has to end cleanly before it is ended by force.
+constexpr std::chrono::seconds kBrowserGrace{10};
 
 void SendCloseToClass(const std::u16string& className) {
     if (HWND window = FindWindow(className)) SendMessage(window, WM_CLOSE);
@@ -38,7 +40,7 @@ UpdateWndSetup UpdateWndSetupForThisProcess(int argc, char** argv) {
     }
     setup.installDir = ExecutableDirectory();
     setup.tempDir = TempPath();
-    setup.actions.stopBrowser = [] { StopBrowser(SendCloseToClass); };
+    setup.actions.stopBrowser = [] { StopBrowser(SendCloseToClass, kBrowserGrace); };
     setup.actions.openPackage = [](const std::u16string& path) { OpenPackage(path); };
     setup.downloadPage = kDownloadPage;
     return setup;
@@ -46,7 +48,10 @@ UpdateWndSetup UpdateWndSetupForThisProcess(int argc, char** argv) {
 
 CUpdateWnd::CUpdateWnd(UpdateWndSetup setup) : m_setup(std::move(setup)) {}
 
-CUpdateWnd::~CUpdateWnd() = default;
+CUpdateWnd::~CUpdateWnd() {
+    if (m_checkThread.joinable()) m_checkThread.join();
+    if (m_worker.joinable()) m_worker.join();
+}
 
 std::u16string CUpdateWnd::GetWindowClassName() const { return u"PelloraUpdate"; }
 
@@ -62,19 +67,42 @@ void CUpdateWnd::InitWindow() {
     m_pStartButton = dynamic_cast<CButtonUI*>(m_pm.FindControl(u"btn_start_update"));
     if (m_pStartButton) m_pStartButton->SetText(u"检测更新");
 
+    // An install that the end of an earlier run interrupted is finished or undone first.
+    const RecoveryReport recovery = RecoverInterruptedInstall(m_setup.installDir);
+    if (!recovery.line.empty()) {
+        DiagPrint(recovery.line + u"\n");
+        AppendLog(recovery.line);
+    }
+
     m_session.installDir = m_setup.installDir;
     m_session.tempDir = m_setup.tempDir;
+    m_session.checkTimeout = m_setup.checkTimeout;
+    m_session.caFile = m_setup.caFile;
     m_session.serverHost = ReadUpdateServer(m_setup.installDir);
     m_session.currentVersion = ReadInstalledVersion(m_setup.installDir);
     const std::u16string version = GetQueryValue(m_setup.commandLine, u"ver");
     if (!version.empty()) m_session.currentVersion = version;
 
-    if (GetQueryValue(m_setup.commandLine, u"auto") == u"1" && !CheckUpdate(m_session, *this)) {
+    // Before the window is first shown, so that it shows only when there is something to
+    // install; the check's time-out bounds the wait.
+    if (GetQueryValue(m_setup.commandLine, u"auto") == u"1" &&
+        CheckUpdate(m_session, *this) != CheckOutcome::kUpdate) {
         WindowImplBase::Close(0);
     }
 }
 
 LRESULT CUpdateWnd::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM, bool& bHandled) {
+    if (uMsg == WM_CLOSE || uMsg == WM_UPDATE_EXIT) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        // Ending the process now would leave the installation half written.
+        if (m_bInstalling) {
+            m_bExitRequested |= uMsg == WM_UPDATE_EXIT;
+            lock.unlock();
+            if (uMsg == WM_CLOSE) AppendLog(u"正在安装更新，完成后才能关闭本窗口");
+            bHandled = true;
+            return 0;
+        }
+    }
     if (uMsg == WM_UPDATE_LOG) {
         std::u16string text;
         {
@@ -96,8 +124,6 @@ void CUpdateWnd::Notify(TNotifyUI& msg) {
         const std::u16string& name = msg.pSender->GetName();
         if (name == u"btn_start_update") {
             OnStartClicked();
-        } else if (name == u"closebtn") {
-            OnCloseClicked();
         } else if (name == u"open_download_page") {
             ShellOpen(m_setup.downloadPage);
         }
@@ -106,22 +132,31 @@ void CUpdateWnd::Notify(TNotifyUI& msg) {
 }
 
 void CUpdateWnd::OnStartClicked() {
-    // Never enabled again, so that there is at most one worker.
+    // Enabled again only after a check that failed, so that there is at most one worker.
     if (m_pStartButton) m_pStartButton->SetEnabled(false);
-    if (m_session.downloadUrl.empty()) CheckUpdate(m_session, *this);
-    if (m_session.downloadUrl.empty()) return;
-    std::thread([this] { DownloadAndInstall(m_session, *this, m_setup.actions); }).detach();
+    if (!m_session.downloadUrl.empty()) {
+        StartInstalling();
+        return;
+    }
+    if (m_checkThread.joinable()) m_checkThread.join();
+    // Off the user-interface thread: a slow server never stops the window.
+    m_checkThread = std::thread([this] {
+        const CheckOutcome outcome = CheckUpdate(m_session, *this);
+        PostTask(m_hReportTo, [this, outcome] { OnCheckEnded(outcome); });
+    });
 }
 
-void CUpdateWnd::OnCloseClicked() {
-    std::u16string unpackDir;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        unpackDir = m_strUnpackDir;
+void CUpdateWnd::OnCheckEnded(CheckOutcome outcome) {
+    if (m_checkThread.joinable()) m_checkThread.join();
+    if (outcome == CheckOutcome::kUpdate) {
+        StartInstalling();
+    } else if (outcome == CheckOutcome::kFailed && m_pStartButton) {
+        m_pStartButton->SetEnabled(true);
     }
-    if (!unpackDir.empty()) {
-        RunDelayedCommand(DeferredCopyCommand(unpackDir, m_session.installDir), kDelayPings);
-    }
+}
+
+void CUpdateWnd::StartInstalling() {
+    m_worker = std::thread([this] { DownloadAndInstall(m_session, *this, m_setup.actions); });
 }
 
 void CUpdateWnd::OnUiThread(std::function<void()> task) {
@@ -162,9 +197,10 @@ void CUpdateWnd::AppendLog(const std::u16string& line) {
     if (!m_bLogPosted) m_bLogPosted = ::PostMessage(m_hReportTo, WM_UPDATE_LOG);
 }
 
-void CUpdateWnd::SetUnpackDirectory(const std::u16string& directory) {
+void CUpdateWnd::SetInstalling(bool installing) {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_strUnpackDir = directory;
+    m_bInstalling = installing;
+    if (!installing && m_bExitRequested) ::PostMessage(m_hReportTo, WM_UPDATE_EXIT);
 }
 
 void CUpdateWnd::Close() { WindowImplBase::Close(0); }
