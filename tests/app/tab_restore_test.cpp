@@ -54,8 +54,12 @@ bool Xdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The browser's window has the keyboard: a click on its page.
-bool FocusThePage() {
+// The browser's window has the keyboard: a click on its page, once the window's title says the
+// page is there.
+bool FocusThePage(const std::string& title) {
+    const std::string wait = "timeout 20 xdotool search --sync --onlyvisible --name '^" + title +
+                             " Pellora' >/dev/null 2>&1";
+    if (std::system(wait.c_str()) != 0) return false;
     return std::system("wid=$(xdotool search --sync --onlyvisible --name 'Pellora' | tail -n 1) && "
                        "eval \"$(xdotool getwindowgeometry --shell \"$wid\")\" && "
                        "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1 "
@@ -126,28 +130,38 @@ TEST_F(TabRestore, TabsOpenedWithKeysComeBackAfterAKillButNotAfterANormalClose) 
         Environment(),
         [this](const std::string&) {
             if (pages_.Hits("home") == 0) return false;
-            EXPECT_TRUE(FocusThePage());
-            EXPECT_TRUE(GoTo(pages_.Url("second")));
-            EXPECT_TRUE(WaitFor([this] { return pages_.Hits("second") == 1; }));
-            for (const char* page : {"third", "fourth"}) {
-                EXPECT_TRUE(Xdotool("key ctrl+t"));
-                EXPECT_TRUE(Xdotool(std::string("type --delay 20 '") + pages_.Url(page) + "'"));
-                EXPECT_TRUE(Xdotool("key Return"));
-                EXPECT_TRUE(WaitFor([this, page] { return pages_.Hits(page) == 1; }));
+            // A step that fails ends the run at once; the checks below then say which.
+            if (!FocusThePage("home") || !GoTo(pages_.Url("second")) ||
+                !WaitFor([this] { return pages_.Hits("second") == 1; })) {
+                return true;
             }
-            EXPECT_TRUE(Xdotool("key ctrl+w"));
-            EXPECT_TRUE(Xdotool("key ctrl+shift+t"));
-            EXPECT_TRUE(WaitFor([this] { return pages_.Hits("fourth") == 2; }));
+            for (const char* page : {"third", "fourth"}) {
+                if (!Xdotool("key ctrl+t") ||
+                    !Xdotool(std::string("type --delay 20 '") + pages_.Url(page) + "'") ||
+                    !Xdotool("key Return") ||
+                    !WaitFor([this, page] { return pages_.Hits(page) == 1; })) {
+                    return true;
+                }
+            }
+            if (!Xdotool("key ctrl+w") || !Xdotool("key ctrl+shift+t") ||
+                !WaitFor([this] { return pages_.Hits("fourth") == 2; })) {
+                return true;
+            }
             // Written within a second of the last change.
-            return WaitFor([this] {
+            WaitFor([this] {
                 const std::string session = Session();
                 return Count(session, "\"url\"") == 3 &&
                        session.find(pages_.Url("fourth")) != std::string::npos &&
                        session.find("\"current\":2") != std::string::npos;
             });
+            return true;
         },
         [](pid_t pid) { kill(pid, SIGKILL); });
     ASSERT_EQ(first.exitCode, -1) << "killed";
+    ASSERT_EQ(pages_.Hits("fourth"), 2) << "the tabs were opened, closed and reopened";
+    const std::string session = Session();
+    ASSERT_EQ(Count(session, "\"url\""), 3) << session;
+    ASSERT_NE(session.find("\"current\":2"), std::string::npos) << session;
 
     // Second run: the home page and the three tabs, the last one current; the tab with history
     // goes back to where it came from.
@@ -158,10 +172,10 @@ TEST_F(TabRestore, TabsOpenedWithKeysComeBackAfterAKillButNotAfterANormalClose) 
                 pages_.Hits("second") < 2 || LastSelected(output).empty()) {
                 return false;
             }
-            EXPECT_TRUE(FocusThePage());
-            EXPECT_TRUE(Xdotool("key ctrl+2"));
-            EXPECT_TRUE(Xdotool("key alt+Left"));
-            return WaitFor([this] { return pages_.Hits("home") == 3; }, 10);
+            if (FocusThePage("fourth") && Xdotool("key ctrl+2") && Xdotool("key alt+Left")) {
+                WaitFor([this] { return pages_.Hits("home") == 3; }, 10);
+            }
+            return true;
         });
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(Count(second.output, "\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key"), 4) << second.output;
