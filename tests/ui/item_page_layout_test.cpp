@@ -181,14 +181,19 @@ TEST_F(TodaysItemPages, WithoutAPriceBlockTheButtonsGoIntoACardThatLeavesTheBuyB
     EXPECT_FALSE(shown[QStringLiteral("shadow")].toBool());
     EXPECT_EQ(shown[QStringLiteral("text")].toString(), QStringLiteral("10佣金10.23元"));
 
-    // The coupon button asks again: the card comes back at once, still one.
+    // The coupon button asks again: the card comes back at once, still one. The first card is
+    // marked so that the wait cannot end on it before the second answer replaces it.
+    RunPageScript(tab, QStringLiteral("document.querySelector('.kx-card').dataset.first = '1'"));
     ASSERT_NO_FATAL_FAILURE(Click(u"btn_navbar_coupon"));
     ASSERT_TRUE(WaitUntil([] { return BodiesOf("/v1/get-item-info").size() == 2; }));
-    EXPECT_TRUE(WaitUntil([&] {
-        const QJsonObject again =
-            QJsonDocument::fromJson(RunPageScript(tab, card).toString().toUtf8()).object();
-        return again[QStringLiteral("blocks")].toInt() == 1;
-    }, 1000));
+    ASSERT_TRUE(WaitUntil([&] {
+        return RunPageScript(tab, QStringLiteral(
+            "(function () { var c = document.querySelector('.kx-card');"
+            " return !!c && !c.dataset.first; })()")).toBool();
+    }));
+    EXPECT_EQ(QJsonDocument::fromJson(RunPageScript(tab, card).toString().toUtf8())
+                  .object()[QStringLiteral("blocks")].toInt(),
+              1);
 
     // Its close button takes it away.
     RunPageScript(tab, QStringLiteral("document.querySelector('.kx-card-close').click(); true"));
