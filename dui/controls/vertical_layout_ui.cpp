@@ -91,9 +91,8 @@ void CVerticalLayoutUI::DoPaint(QPainter& painter, const RECT& rcPaint) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 60));
-    painter.drawRoundedRect(
-        QRectF(inner.right - kScrollBarWidth + 1, inner.top + thumb.offset, kScrollBarWidth - 2,
-               thumb.length),
-        2, 2);
+    painter.drawRoundedRect(QRectF(inner.right - kScrollBarWidth + 1, inner.top + thumb.offset,
+                                   kScrollBarWidth - 2, thumb.length),
+                            2, 2);
     painter.restore();
 }

@@ -9,6 +9,7 @@ class CefBrowser;
 class BrowserView : public QWebEngineView {
 public:
     explicit BrowserView(QWidget* parent);
+    ~BrowserView() override;
 
     void SetBrowser(std::weak_ptr<CefBrowser> browser) { browser_ = std::move(browser); }
 

@@ -25,7 +25,8 @@ struct LayoutCase {
 std::u16string ManyChildren(const std::u16string& layout, const char16_t* child) {
     std::u16string skin = u"<" + layout + u" childpadding='100000'>";
     for (int i = 1; i < 6000; ++i) skin += u"<Control " + std::u16string(child) + u"/>";
-    return skin + u"<Control name='last' " + child + u"/></" + layout.substr(0, layout.find(u' ')) + u">";
+    return skin + u"<Control name='last' " + child + u"/></" + layout.substr(0, layout.find(u' ')) +
+           u">";
 }
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -141,7 +142,9 @@ TEST(ScrollThumb, StandsInItsTrackWhateverTheLengths) {
         // track * track is past an int from 46,341 on.
         {46341, 46341, 46341, {23171, 23170}},
         {50000, 50000, 25000, {12500, 25000}},
-        {kCoordinateLimit, kCoordinateLimit, kCoordinateLimit,
+        {kCoordinateLimit,
+         kCoordinateLimit,
+         kCoordinateLimit,
          {kCoordinateLimit / 2, kCoordinateLimit / 2}},
         {0, 2, 0, {0, 0}},
         {-2, 2, 1, {0, 0}},
@@ -149,8 +152,10 @@ TEST(ScrollThumb, StandsInItsTrackWhateverTheLengths) {
     };
     for (const Row& row : rows) {
         const dui::ScrollThumb thumb = dui::ThumbIn(row.track, row.range, row.pos);
-        EXPECT_EQ(thumb.offset, row.thumb.offset) << row.track << " " << row.range << " " << row.pos;
-        EXPECT_EQ(thumb.length, row.thumb.length) << row.track << " " << row.range << " " << row.pos;
+        EXPECT_EQ(thumb.offset, row.thumb.offset)
+            << row.track << " " << row.range << " " << row.pos;
+        EXPECT_EQ(thumb.length, row.thumb.length)
+            << row.track << " " << row.range << " " << row.pos;
     }
 }
 

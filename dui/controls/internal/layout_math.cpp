@@ -56,8 +56,7 @@ int LineShares::Length(CControlUI* item, int estimated) {
 ScrollThumb ThumbIn(int track, int range, int pos) {
     if (track <= 0 || range <= 0) return {};
     const long long room = track;
-    const long long length =
-        std::min(room, std::max(kMinThumb, room * room / (room + range)));
+    const long long length = std::min(room, std::max(kMinThumb, room * room / (room + range)));
     const long long offset = (room - length) * std::clamp(pos, 0, range) / range;
     return {static_cast<int>(offset), static_cast<int>(length)};
 }
