@@ -154,8 +154,13 @@ TEST_F(PageDialogs, TheFileChooserSpeaksChinese) {
 TEST_F(PageDialogs, LeavingAPageThatAsksFirstAsksInChinese) {
     RunScript(*browser, QStringLiteral("window.onbeforeunload = function (e) {"
                                        " e.preventDefault(); e.returnValue = ''; }; 0"));
-    // The engine asks only for a page the user has touched.
-    ASSERT_TRUE(ClickElement(*browser, QStringLiteral("body")));
+    // The engine asks only for a page the user has touched; a click before the page's view is
+    // ready for input touches nothing.
+    ASSERT_TRUE(WaitUntil([this] {
+        ClickElement(*browser, QStringLiteral("body"));
+        return RunScript(*browser, QStringLiteral("navigator.userActivation.hasBeenActive"))
+            .toBool();
+    }));
     DialogWatch watch(Click("取消"));
     browser->CloseHost(false);
     ASSERT_TRUE(WaitUntil([&watch] { return watch.seen().seen; }));
