@@ -109,8 +109,11 @@ scene_alert() {
   # "授权已失效，请重新授权后再试" ("the authorisation has expired, authorise again").
   xdotool type --delay 10 "javascript:alert('\\u6388\\u6743\\u5df2\\u5931\\u6548\\uff0c\\u8bf7\\u91cd\\u65b0\\u6388\\u6743\\u540e\\u518d\\u8bd5')"
   xdotool key Return
-  timeout 20 xdotool search --sync --onlyvisible --name "127.0.0.1:$port 显示" >/dev/null ||
-    fail "no alert within 20 s"
+  local box
+  box=$(timeout 20 xdotool search --sync --onlyvisible --name "127.0.0.1:$port 显示" | head -n 1 || true)
+  [ -n "$box" ] || fail "no alert within 20 s"
+  # A bare X server draws no title bars: the title is said here.
+  echo "the alert's title: $(xdotool getwindowname "$box")"
   shoot alert
   xdotool key Return
   for _ in $(seq 50); do
