@@ -3,6 +3,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <map>
 
 namespace {
 
@@ -28,36 +29,21 @@ QString PageDialogTitle(const QUrl& origin) {
 }
 
 QString PermissionQuestion(const QUrl& origin, QWebEnginePage::Feature feature) {
-    QString wish;
-    switch (feature) {
-        case QWebEnginePage::Notifications:
-            wish = QStringLiteral("向您显示通知");
-            break;
-        case QWebEnginePage::Geolocation:
-            wish = QStringLiteral("使用您的位置信息");
-            break;
-        case QWebEnginePage::MediaAudioCapture:
-            wish = QStringLiteral("使用您的麦克风");
-            break;
-        case QWebEnginePage::MediaVideoCapture:
-            wish = QStringLiteral("使用您的摄像头");
-            break;
-        case QWebEnginePage::MediaAudioVideoCapture:
-            wish = QStringLiteral("使用您的麦克风和摄像头");
-            break;
-        case QWebEnginePage::MouseLock:
-            wish = QStringLiteral("隐藏并锁定您的鼠标指针");
-            break;
-        case QWebEnginePage::DesktopVideoCapture:
-            wish = QStringLiteral("共享您的屏幕");
-            break;
-        case QWebEnginePage::DesktopAudioVideoCapture:
-            wish = QStringLiteral("共享您的屏幕和声音");
-            break;
-    }
+    static const std::map<QWebEnginePage::Feature, const char*> wishes = {
+        {QWebEnginePage::Notifications, "向您显示通知"},
+        {QWebEnginePage::Geolocation, "使用您的位置信息"},
+        {QWebEnginePage::MediaAudioCapture, "使用您的麦克风"},
+        {QWebEnginePage::MediaVideoCapture, "使用您的摄像头"},
+        {QWebEnginePage::MediaAudioVideoCapture, "使用您的麦克风和摄像头"},
+        {QWebEnginePage::MouseLock, "隐藏并锁定您的鼠标指针"},
+        {QWebEnginePage::DesktopVideoCapture, "共享您的屏幕"},
+        {QWebEnginePage::DesktopAudioVideoCapture, "共享您的屏幕和声音"},
+    };
+    const auto wish = wishes.find(feature);
     const QString site = SiteOf(origin);
     return (site.isEmpty() ? QStringLiteral("此网页") : site + QLatin1Char(' ')) +
-           QStringLiteral("想要%1，是否允许？").arg(wish);
+           QStringLiteral("想要%1，是否允许？")
+               .arg(QString::fromUtf8(wish == wishes.end() ? "使用一项功能" : wish->second));
 }
 
 void ShowPageAlert(QWidget* parent, const QUrl& origin, const QString& text) {

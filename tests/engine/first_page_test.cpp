@@ -7,24 +7,17 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "engine/cef_init.h"
 #include "tests/engine/engine_page_helpers.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 pid_t ParentOf(pid_t pid) {
-    std::istringstream stat(ReadAll("/proc/" + std::to_string(pid) + "/stat"));
+    std::istringstream stat(FileText("/proc/" + std::to_string(pid) + "/stat"));
     std::string field;
     // pid (name) state ppid: the name has no blank in this program's processes.
     for (int i = 0; i < 3 && stat >> field;) ++i;
@@ -35,7 +28,7 @@ pid_t ParentOf(pid_t pid) {
 
 bool IsOurZygote(pid_t pid) {
     return ParentOf(pid) == getpid() &&
-           ReadAll("/proc/" + std::to_string(pid) + "/cmdline").find("--type=zygote") !=
+           FileText("/proc/" + std::to_string(pid) + "/cmdline").find("--type=zygote") !=
                std::string::npos;
 }
 
