@@ -1,5 +1,6 @@
 #pragma once
 // The browser's copy of config.cfg in the data directory.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,6 @@ void LoadAccount();
 // password in the ANSI code page.
 std::u16string DecodeStoredPassword(std::u16string_view stored);
 
-// Reads a value of the browser's config.cfg as through a 512-unit buffer.
-std::u16string ReadConfigValue(std::u16string_view section, std::u16string_view key);
+// Reads a value of the browser's config.cfg as through a buffer of that many units.
+std::u16string ReadConfigValue(std::u16string_view section, std::u16string_view key,
+                               std::size_t bufferSize = 512);

@@ -21,6 +21,14 @@ std::u16string g_strLogDir;
 std::u16string g_strUpdaterPath;
 std::u16string g_strUpdaterParams;
 
+namespace {
+
+constexpr int kDefaultHistoryDays = 365;
+// A template of many lines is longer than the usual value buffer.
+constexpr std::size_t kTemplateBuffer = 4096;
+
+}  // namespace
+
 std::u16string DataDirectoryFor(std::u16string base) {
     if (base.empty() || base.back() != u'/') base += u'/';
     return base + u"PelloraExplorer/";
@@ -60,7 +68,20 @@ BrowserSettings LoadConfiguration() {
     settings.imageBase = service.imageBase;
     settings.dataDir = g_strDataDir;
     settings.tempDir = g_strTempDir;
+    settings.promotionTemplate = ReadConfigValue(u"Promote", u"template", kTemplateBuffer);
+    settings.historyPath = g_strDataDir + u"history.db";
+    settings.historyDays = HistoryDays(ReadConfigValue(u"History", u"days"));
     return settings;
+}
+
+int HistoryDays(std::u16string_view configured) {
+    if (configured.empty() || configured.size() > 6) return kDefaultHistoryDays;
+    int days = 0;
+    for (char16_t unit : configured) {
+        if (unit < u'0' || unit > u'9') return kDefaultHistoryDays;
+        days = days * 10 + (unit - u'0');
+    }
+    return days > 0 ? days : kDefaultHistoryDays;
 }
 
 void PrepareUpdaterCommand(BrowserSettings& settings) {

@@ -1,6 +1,7 @@
 #pragma once
 // The steps of the browser's start-up that need neither the engine nor a window.
 #include <string>
+#include <string_view>
 
 #include "ui/browser_settings.h"
 
@@ -13,9 +14,12 @@ std::u16string DataDirectoryFor(std::u16string base);
 void PrepareDirectories();
 // Creates the program log and writes the start entries.
 void OpenProgramLog();
-// Records the version in config.cfg, reads the account and the service settings; returns what
-// the browser window needs of them.
+// Records the version in config.cfg, reads the account, the service settings, the promotion
+// text's template and the history's days; returns what the browser window needs of them.
 BrowserSettings LoadConfiguration();
+// [History] days: a whole number of days from 1 on; anything else (empty, 0, a negative number,
+// words) keeps the default of 365, so that a slip never empties the history.
+int HistoryDays(std::u16string_view configured);
 // The updater's path and its "ver=...&auto=1" command line; the path stays out of the settings
 // when [Update] autocheck is "0".
 void PrepareUpdaterCommand(BrowserSettings& settings);

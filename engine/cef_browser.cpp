@@ -1,6 +1,9 @@
 #include "engine/cef_browser.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QIODevice>
+#include <QWebEngineFindTextResult>
 #include <QLayout>
 #include <QTimer>
 #include <QWebEngineHistory>
@@ -129,7 +132,11 @@ void ConnectClient(const std::shared_ptr<CefBrowser>& browser, BrowserPage& page
                      with([](CefBrowser& target, QWebEngineNewWindowRequest& request) {
                          const CefString url = PopupTarget(request.requestedUrl());
                          if (request.isUserInitiated()) {
-                             target.GetClient()->OnBeforePopup(target, url);
+                             // A middle click or Ctrl+click on a link: behind the current tab.
+                             const bool background =
+                                 request.destination() ==
+                                 QWebEngineNewWindowRequest::InNewBackgroundTab;
+                             target.GetClient()->OnBeforePopup(target, url, background);
                          } else if (!url.empty()) {
                              target.GetClient()->OnPopupBlocked(target, url);
                          }
@@ -227,6 +234,64 @@ void CefBrowser::LoadString(const CefString& html, const CefString& url) {
 
 void CefBrowser::ExecuteJavaScript(const CefString& code) {
     if (IsOpen()) page_->runJavaScript(QString::fromStdU16String(code));
+}
+
+void CefBrowser::Find(const CefString& text, bool forward) {
+    if (!IsOpen()) return;
+    const QString search = QString::fromStdU16String(text);
+    if (search.isEmpty()) return StopFinding();
+    if (findRunning_) {
+        nextFind_.emplace(text, forward);
+        return;
+    }
+    findRunning_ = true;
+    const QWebEnginePage::FindFlags flags =
+        forward ? QWebEnginePage::FindFlags() : QWebEnginePage::FindBackward;
+    const std::weak_ptr<CefBrowser> weak = weak_from_this();
+    page_->findText(search, flags, [weak](const QWebEngineFindTextResult& result) {
+        const auto browser = weak.lock();
+        if (!browser) return;
+        browser->findRunning_ = false;
+        if (browser->nextFind_) {
+            // Not from inside the engine's answer, which would drop it.
+            QTimer::singleShot(0, browser->page_, [weak] {
+                const auto target = weak.lock();
+                if (!target || !target->nextFind_) return;
+                const auto [nextText, nextForward] = *target->nextFind_;
+                target->nextFind_.reset();
+                target->Find(nextText, nextForward);
+            });
+            return;
+        }
+        browser->GetClient()->OnFindResult(*browser, result.numberOfMatches(),
+                                           result.activeMatch());
+    });
+}
+
+void CefBrowser::StopFinding() {
+    nextFind_.reset();
+    if (IsOpen()) page_->findText(QString());
+}
+
+double CefBrowser::GetZoomFactor() const { return IsOpen() ? page_->zoomFactor() : 1.0; }
+
+void CefBrowser::SetZoomFactor(double factor) {
+    if (IsOpen()) page_->setZoomFactor(factor);
+}
+
+std::string CefBrowser::SaveHistory() const {
+    if (!IsOpen()) return {};
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << *page_->history();
+    return bytes.toStdString();
+}
+
+void CefBrowser::RestoreHistory(const std::string& history) {
+    if (!IsOpen() || history.empty()) return;
+    QByteArray bytes = QByteArray::fromStdString(history);
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    in >> *page_->history();
 }
 
 void CefBrowser::SetFocus() {

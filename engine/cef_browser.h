@@ -4,7 +4,9 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/engine_messages.h"
 
@@ -65,6 +67,18 @@ public:
     // Shows the HTML as the page of the given URL.
     void LoadString(const CefString& html, const CefString& url);
     void ExecuteJavaScript(const CefString& code);
+    // Finds the text in the page and highlights every match: the first one for a new text,
+    // the next (or, not `forward`, the previous) one for the same text again. The client hears
+    // the count through OnFindResult. An empty text stops finding.
+    void Find(const CefString& text, bool forward);
+    void StopFinding();
+    // The page's zoom as a factor (1.0 is 100 %).
+    double GetZoomFactor() const;
+    void SetZoomFactor(double factor);
+    // The back/forward history with its current entry, as bytes that RestoreHistory takes back
+    // (also in a later run of the program); restoring loads the current entry.
+    std::string SaveHistory() const;
+    void RestoreHistory(const std::string& history);
     // Gives the keyboard focus to the page.
     void SetFocus();
     // The engine's own context-menu commands (back, reload, editing, view source).
@@ -91,6 +105,9 @@ private:
     QPointer<BrowserView> devTools_;
     std::shared_ptr<CCefClientHandler> client_;  // the engine's reference
     QMetaObject::Connection pageGone_;
+    // The engine drops a find asked for while another runs: the latest one waits its turn.
+    bool findRunning_ = false;
+    std::optional<std::pair<CefString, bool>> nextFind_;
     bool closing_ = false;
     bool closeAsked_ = false;
 };

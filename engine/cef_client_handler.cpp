@@ -47,9 +47,10 @@ void CCefClientHandler::OnBeforeClose(CefBrowser& browser) {
     if (browser_.get() == &browser) browser_.reset();
 }
 
-bool CCefClientHandler::OnBeforePopup(CefBrowser&, const CefString& targetUrl) {
+bool CCefClientHandler::OnBeforePopup(CefBrowser&, const CefString& targetUrl, bool background) {
     if (!targetUrl.empty()) {
-        Post(WM_BROWSER_OPEN_NEW_TAB, 0, std::make_unique<CefString>(targetUrl));
+        Post(WM_BROWSER_OPEN_NEW_TAB, background ? kOpenInBackground : 0,
+             std::make_unique<CefString>(targetUrl));
     }
     return true;
 }
@@ -61,6 +62,17 @@ void CCefClientHandler::OnPopupBlocked(CefBrowser& browser, const CefString& tar
 
 void CCefClientHandler::OnAddressChange(CefBrowser& browser, const CefString& url) {
     Post(WM_BROWSER_ADDRESS_CHANGE, browser.GetIdentifier(), std::make_unique<CefString>(url));
+}
+
+void CCefClientHandler::OnFindResult(CefBrowser& browser, int count, int activeMatch) {
+    Post(WM_BROWSER_FIND_RESULT, browser.GetIdentifier(),
+         std::make_unique<FindResult>(FindResult{count, activeMatch}));
+}
+
+void CCefClientHandler::OnZoomWheel(CefBrowser& browser, int steps) {
+    if (notificationWindow_) {
+        PostMessage(notificationWindow_, WM_BROWSER_ZOOM_WHEEL, browser.GetIdentifier(), steps);
+    }
 }
 
 void CCefClientHandler::OnTitleChange(CefBrowser& browser, const CefString& title) {
@@ -107,6 +119,11 @@ void CCefClientHandler::OnLoadError(CefBrowser& browser, int errorCode, const Ce
 void CCefClientHandler::OnBeforeContextMenu(CefBrowser&, const CefContextMenuParams& params,
                                             CefMenuModel& model) {
     BuildProgramMenu(params.typeFlags, model);
+    if (pageEntries_.empty() || (params.typeFlags & (CM_TYPEFLAG_LINK | CM_TYPEFLAG_EDITABLE)))
+        return;
+    model.AddSeparator();
+    for (const CefMenuModel::Item& entry : pageEntries_)
+        model.AddItem(entry.commandId, entry.label, entry.enabled);
 }
 
 bool CCefClientHandler::OnContextMenuCommand(CefBrowser& browser,
@@ -123,6 +140,15 @@ bool CCefClientHandler::OnContextMenuCommand(CefBrowser& browser,
             ShowDevTools(browser);
             return true;
         default:
+            for (const CefMenuModel::Item& entry : pageEntries_) {
+                if (entry.commandId != commandId) continue;
+                if (notificationWindow_) {
+                    PostMessage(notificationWindow_, WM_BROWSER_MENU_COMMAND,
+                                static_cast<WPARAM>(browser.GetIdentifier()),
+                                static_cast<LPARAM>(commandId));
+                }
+                return true;
+            }
             return false;
     }
 }

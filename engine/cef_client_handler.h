@@ -6,6 +6,7 @@
 // Every callback runs on the UI thread.
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "dui/core/win_types.h"
 #include "engine/cef_menu_model.h"
@@ -23,6 +24,11 @@ public:
 
     // The window that receives the messages; without one (developer tools) nothing is posted.
     void SetNotificationWindow(HWND window) { notificationWindow_ = window; }
+    // Entries of the window code at the end of the page's menu (not on a link or in a field);
+    // choosing one posts WM_BROWSER_MENU_COMMAND. None by default.
+    void SetPageMenuEntries(std::vector<CefMenuModel::Item> entries) {
+        pageEntries_ = std::move(entries);
+    }
     // Empty before OnAfterCreated and after OnBeforeClose.
     std::shared_ptr<CefBrowser> GetBrowser() const { return browser_; }
     // Closes the browser on the UI thread, from any thread.
@@ -31,13 +37,18 @@ public:
     // Life span.
     void OnAfterCreated(std::shared_ptr<CefBrowser> browser);
     void OnBeforeClose(CefBrowser& browser);
-    // Always true: the engine opens no window of its own; a URL becomes a new-tab request.
-    bool OnBeforePopup(CefBrowser& browser, const CefString& targetUrl);
+    // Always true: the engine opens no window of its own; a URL becomes a new-tab request, for
+    // a tab behind the current one when `background`.
+    bool OnBeforePopup(CefBrowser& browser, const CefString& targetUrl, bool background = false);
     // A pop-up the page opened without a click of the user's: reported, not opened.
     void OnPopupBlocked(CefBrowser& browser, const CefString& targetUrl);
 
     // Display.
     void OnAddressChange(CefBrowser& browser, const CefString& url);
+    // Matches of the text being found, and which one is current (from 1; 0 for none).
+    void OnFindResult(CefBrowser& browser, int count, int activeMatch);
+    // Ctrl+wheel over the page: notches up (positive, zoom in) or down.
+    void OnZoomWheel(CefBrowser& browser, int steps);
     void OnTitleChange(CefBrowser& browser, const CefString& title);
 
     // Load events of the main frame.
@@ -59,14 +70,17 @@ public:
     // itself, says where it goes).
     void OnBeforeDownload(CefBrowser& browser, DownloadRequest request);
 
+    // A developer-tools window for the browser; an open one is raised instead.
+    void ShowDevTools(CefBrowser& browser);
+
 private:
     // Posts the payload with the message; the receiver owns it from then on. A payload whose
     // message does not reach the window is freed by the toolkit.
     template <typename Payload>
     void Post(UINT message, WPARAM wParam, std::unique_ptr<Payload> payload);
-    void ShowDevTools(CefBrowser& browser);
 
     ExternalOpener openExternally_;
     HWND notificationWindow_ = nullptr;
+    std::vector<CefMenuModel::Item> pageEntries_;
     std::shared_ptr<CefBrowser> browser_;
 };

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 #include <QWidget>
+#include <utility>
 
 #include "engine/cef_browser.h"
 #include "engine/cef_client_handler.h"
@@ -74,12 +75,50 @@ void CCefWebkitUI::Reload() {
     if (const auto browser = GetBrowser()) browser->Reload();
 }
 
+void CCefWebkitUI::ReloadIgnoreCache() {
+    if (const auto browser = GetBrowser()) browser->ReloadIgnoreCache();
+}
+
+void CCefWebkitUI::Find(const std::u16string& text, bool forward) {
+    if (const auto browser = GetBrowser()) browser->Find(text, forward);
+}
+
+void CCefWebkitUI::StopFinding() {
+    if (const auto browser = GetBrowser()) browser->StopFinding();
+}
+
+double CCefWebkitUI::GetZoomFactor() const {
+    const auto browser = GetBrowser();
+    return browser ? browser->GetZoomFactor() : 1.0;
+}
+
+void CCefWebkitUI::SetZoomFactor(double factor) {
+    if (const auto browser = GetBrowser()) browser->SetZoomFactor(factor);
+}
+
+std::string CCefWebkitUI::SaveHistory() const {
+    const auto browser = GetBrowser();
+    return browser ? browser->SaveHistory() : std::string();
+}
+
+void CCefWebkitUI::RestoreHistory(const std::string& history) {
+    if (const auto browser = GetBrowser()) browser->RestoreHistory(history);
+}
+
+void CCefWebkitUI::ShowDevTools() {
+    if (const auto browser = GetBrowser()) m_handler->ShowDevTools(*browser);
+}
+
 void CCefWebkitUI::StopLoad() {
     if (const auto browser = GetBrowser()) browser->StopLoad();
 }
 
 void CCefWebkitUI::ExecuteJavaScript(const std::u16string& code) {
     if (const auto browser = GetBrowser()) browser->ExecuteJavaScript(code);
+}
+
+void CCefWebkitUI::SetPageMenuEntries(std::vector<CefMenuModel::Item> entries) {
+    if (m_handler) m_handler->SetPageMenuEntries(std::move(entries));
 }
 
 void CCefWebkitUI::CloseBrowser() {

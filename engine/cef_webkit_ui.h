@@ -5,8 +5,10 @@
 // and after CloseBrowser.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dui/controls/native_host_ui.h"
+#include "engine/cef_menu_model.h"
 
 class CefBrowser;
 class CCefClientHandler;
@@ -32,9 +34,21 @@ public:
     void GoBack();
     void GoForward();
     void Reload();
+    void ReloadIgnoreCache();
     void StopLoad();
+    // See CefBrowser: find, zoom, history, developer tools.
+    void Find(const std::u16string& text, bool forward);
+    void StopFinding();
+    double GetZoomFactor() const;
+    void SetZoomFactor(double factor);
+    std::string SaveHistory() const;
+    void RestoreHistory(const std::string& history);
+    void ShowDevTools();
     // Runs the script in the main frame of the page shown.
     void ExecuteJavaScript(const std::u16string& code);
+    // The window code's entries at the end of the page's context menu, in place of the last
+    // ones; an empty list takes them away. A chosen entry posts WM_BROWSER_MENU_COMMAND.
+    void SetPageMenuEntries(std::vector<CefMenuModel::Item> entries);
     // Closes the browser and lets go of the handler; nothing while the browser is pending.
     void CloseBrowser();
 

@@ -20,8 +20,10 @@ constexpr unsigned WM_BROWSER_LOAD_START = WM_USER + 6100;
 constexpr unsigned WM_BROWSER_LOAD_END = WM_USER + 6101;
 // wParam browser id, lParam BrowserLoadingState*.
 constexpr unsigned WM_BROWSER_LOADING_STATE = WM_USER + 6102;
-// wParam 0, lParam CefString* with the URL to open in a new tab.
+// wParam 0 or kOpenInBackground, lParam CefString* with the URL to open in a new tab (after the
+// current one; the new tab is shown unless it opens in the background).
 constexpr unsigned WM_BROWSER_OPEN_NEW_TAB = WM_USER + 6106;
+constexpr WPARAM kOpenInBackground = 1;
 // wParam browser id, lParam CefString* with the new address.
 constexpr unsigned WM_BROWSER_ADDRESS_CHANGE = WM_USER + 6110;
 // wParam browser id, lParam CefString* with the new title.
@@ -33,6 +35,12 @@ constexpr unsigned WM_BROWSER_DOWNLOAD = WM_USER + 6120;
 // wParam browser id, lParam CefString* with the address of a pop-up the page opened on its own
 // (without a click of the user's), which the engine did not open.
 constexpr unsigned WM_BROWSER_POPUP_BLOCKED = WM_USER + 6130;
+// wParam browser id, lParam FindResult*: how a find in the page came out.
+constexpr unsigned WM_BROWSER_FIND_RESULT = WM_USER + 6131;
+// wParam browser id, lParam the notches of Ctrl+wheel over its page (positive: zoom in).
+constexpr unsigned WM_BROWSER_ZOOM_WHEEL = WM_USER + 6132;
+// wParam browser id, lParam the command id of a page menu entry the user chose (no payload).
+constexpr unsigned WM_BROWSER_MENU_COMMAND = WM_USER + 6140;
 
 // The receiver's side of a payload: takes ownership of what the poster allocated, so that
 // every path out of the handler frees it. Null for a message without payload.
@@ -58,13 +66,19 @@ struct DownloadRequest {
     std::shared_ptr<EngineDownload> engineSaved;
 };
 
+struct FindResult {
+    int count = 0;        // matches in the page
+    int activeMatch = 0;  // the current one, from 1; 0 when there is none
+};
+
 struct BrowserLoadingState {
     bool is_loading = false;
     bool can_go_back = false;
     bool can_go_forward = false;
 };
 
-// Context-menu commands of the program; the engine's own keep their numbers below 26500.
+// Context-menu commands of the program; the engine's own keep their numbers below 26500. The
+// window code numbers its page menu entries (CCefWebkitUI::SetPageMenuEntries) from 26800 on.
 constexpr int MENU_ID_OPEN_IN_NEW_TAB = 26700;
 constexpr int MENU_ID_COPY_LINK_ADDRESS = 26701;
 constexpr int MENU_ID_SHOW_DEVTOOLS = 26702;

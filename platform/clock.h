@@ -16,3 +16,11 @@ struct LocalTime {
 };
 
 LocalTime GetLocalTime();
+
+// Milliseconds since 1970 (UTC): how the program keeps moments it stores.
+int64_t UnixTimeMs();
+// The local time of such a moment.
+LocalTime LocalTimeOf(int64_t unixMs);
+// Local midnight that begins the day `daysBack` days before the day of `unixMs`, in the same
+// milliseconds (a day may have 23 or 25 hours where the clocks change).
+int64_t LocalMidnight(int64_t unixMs, int daysBack);

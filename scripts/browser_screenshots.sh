@@ -97,6 +97,30 @@ scene_tabs() {
   shoot tabs
 }
 
+# The sample items, the find bar open with a text and its count.
+scene_find() {
+  wait_for_request "/" 1
+  open_tab 1 "127.0.0.1:$port/"
+  wait_for_request "/" 2
+  sleep 1
+  click_tab 1
+  xdotool key ctrl+f
+  sleep 0.5
+  xdotool type --delay 50 "00"
+  sleep 1
+  shoot find_bar
+}
+
+# The home page zoomed twice with Ctrl+=: the page larger, the sign in the navigation bar.
+scene_zoom() {
+  wait_for_request "/" 1
+  sleep 1
+  read -r fx fy < <(frame_origin) || exit 1
+  xdotool mousemove $((fx + frame_width / 2)) $((fy + frame_height / 2)) click 1
+  xdotool key ctrl+equal ctrl+equal
+  shoot zoom_sign
+}
+
 # A page's alert over the home page, in Chinese: typed as a javascript: address, so that the
 # page of the stand-in shows it; answered with Enter.
 scene_alert() {

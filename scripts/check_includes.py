@@ -22,6 +22,8 @@ import sys
 MAY_USE = {
     'platform/': [],
     'service/': ['platform/'],
+    # The history's SQLite file, which of the programs' folders only ui/ and app/ use.
+    'store/': ['platform/'],
     'dui/core/': ['platform/'],
     'dui/resources/': ['dui/core/', 'platform/'],
     'dui/controls/': ['dui/core/', 'dui/resources/', 'platform/'],
@@ -29,8 +31,8 @@ MAY_USE = {
     'dui/desktop/': ['dui/core/', 'platform/'],
     # The control base and the messages; the desktop comes in through DesktopActions.
     'engine/': ['dui/core/', 'dui/controls/', 'platform/'],
-    'ui/': ['engine/', 'dui/', 'service/', 'platform/'],
-    'app/': ['ui/', 'engine/', 'dui/', 'service/', 'platform/'],
+    'ui/': ['engine/', 'dui/', 'service/', 'store/', 'platform/'],
+    'app/': ['ui/', 'engine/', 'dui/', 'service/', 'store/', 'platform/'],
     'updater/': ['platform/'],
     'updater/window/': ['updater/', 'dui/', 'platform/'],
     'updater/main.cpp': ['updater/', 'dui/', 'platform/'],

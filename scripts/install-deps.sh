@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-webengine-dev libgl-dev qt6-translations-l10n
-  libcurl4-openssl-dev rapidjson-dev libminizip-dev zlib1g-dev libssl-dev
+  libcurl4-openssl-dev rapidjson-dev libminizip-dev zlib1g-dev libssl-dev libsqlite3-dev sqlite3
   libcpp-httplib-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-noto-cjk zip unzip curl openssl iproute2 util-linux imagemagick locales
   python3

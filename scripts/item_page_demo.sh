@@ -20,15 +20,13 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target PelloraExplorer PelloraStandIn
 
+source scripts/stand_in_env.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf '127.0.0.1 localhost item.taobao.com detail.tmall.com detail.tmall.hk\n::1 localhost\n' \
-  > "$work/hosts"
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 work=$1 shots=$2
-mount --bind "$work/hosts" /etc/hosts
 export QTWEBENGINE_DISABLE_SANDBOX=1 XDG_CONFIG_HOME="$work/config"
 source scripts/stand_in_env.sh
 start_stand_in "$work/stand_in.log"
@@ -73,6 +71,4 @@ curl -s -d "" "$control/reset" >/dev/null
 picture item_page_card.png "$item&layout=none&render_ms=0" 18
 INSIDE
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(-r)
-unshare "${as_root[@]}" -mpf --mount-proc bash "$work/inside.sh" "$work" "$shots"
+run_with_item_hosts "$work" "$work/inside.sh" "$work" "$shots"

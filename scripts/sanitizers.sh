@@ -2,7 +2,8 @@
 # The tests under the sanitizers, each build in a folder of its own:
 #   build-asan/  everything with AddressSanitizer + UndefinedBehaviorSanitizer; every test
 #                runs except those labelled "renderer" (see tests/CMakeLists.txt).
-#   build-tsan/  the session/conversion concurrency test with ThreadSanitizer.
+#   build-tsan/  the session/conversion concurrency test and the history store's tests (its
+#                writer thread) with ThreadSanitizer.
 # Any report fails the run (after both steps); what is suppressed, and why, is in sanitizer/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +23,8 @@ scripts/isolated.sh ctest --test-dir build-asan --output-on-failure -j"$jobs" -L
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLORA_TSAN=ON >/dev/null
-cmake --build build-tsan -j"$jobs" --target ServiceConcurrencyTest PelloraStandIn
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-  scripts/isolated.sh build-tsan/bin/ServiceConcurrencyTest || status=1
+cmake --build build-tsan -j"$jobs" --target ServiceConcurrencyTest PelloraStandIn StoreTest HistoryBurst
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+scripts/isolated.sh build-tsan/bin/ServiceConcurrencyTest || status=1
+scripts/isolated.sh build-tsan/bin/StoreTest || status=1
 exit $status

@@ -45,3 +45,17 @@ start_xvfb() {
   [ -n "$display" ] || { echo "Xvfb did not start; its output is in $2" >&2; exit 1; }
   export DISPLAY=:$display
 }
+
+# Runs the script $2 with bash and the arguments after it in private mount and process
+# namespaces, where a hosts file written into the folder $1 points the item hosts at 127.0.0.1;
+# everything the script starts ends with it.
+run_with_item_hosts() {
+  local work=$1
+  shift
+  printf '127.0.0.1 localhost item.taobao.com detail.tmall.com detail.tmall.hk\n::1 localhost\n' \
+    > "$work/hosts"
+  local as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(-r)
+  unshare "${as_root[@]}" -mpf --mount-proc \
+    bash -c 'mount --bind "$0" /etc/hosts && exec bash "$@"' "$work/hosts" "$@"
+}

@@ -11,6 +11,11 @@ struct BrowserSettings {
     int itemPageAnchorWaitMs = 15000;
     std::u16string dataDir;    // ends in "/"
     std::u16string tempDir;    // ends in "/"
+    // [Promote] template as config.cfg holds it (PromotionTemplate reads it); empty: the default.
+    std::u16string promotionTemplate;
+    // The history's file; empty keeps no history. Rows older than historyDays go at start.
+    std::u16string historyPath;
+    int historyDays = 365;
     // The updater started once a few seconds after the first tab; an empty path starts nothing.
     std::u16string updaterPath;
     std::u16string updaterParams;

@@ -1,5 +1,7 @@
 #include "ui/client_ui.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "dui/builder/dialog_builder.h"
@@ -14,6 +16,8 @@
 #include "service/text_utils.h"
 #include "ui/address_input.h"
 #include "ui/download_wnd.h"
+#include "ui/item_hosts.h"
+#include "ui/promotion_text.h"
 #include "ui/tab_ui.h"
 #include "ui/tab_width.h"
 #include "ui/ui_messages.h"
@@ -22,16 +26,33 @@ namespace {
 
 constexpr UINT_PTR kHomeTimer = 101;
 constexpr UINT kHomeDelayMs = 200;
+constexpr UINT_PTR kSessionTimer = 103;
+constexpr UINT kSessionDelayMs = 1000;
 constexpr size_t kReservedTabs = 1000;
 // A page that keeps opening pop-ups keeps only its latest ones waiting.
 constexpr size_t kMaxBlockedPopups = 20;
 
 std::string Ansi(const std::u16string& text) { return WideToAnsi(text); }
 
+unsigned ModifiersDown() {
+    unsigned modifiers = kNoModifier;
+    if (GetKeyState(VK_CONTROL) & 0x8000) modifiers |= kCtrl;
+    if (GetKeyState(VK_SHIFT) & 0x8000) modifiers |= kShift;
+    if (GetKeyState(VK_MENU) & 0x8000) modifiers |= kAlt;
+    return modifiers;
+}
+
+std::u16string SessionPath(const std::u16string& dataDir) {
+    return dataDir.empty() ? std::u16string() : dataDir + u"session.json";
+}
+
 }  // namespace
 
 CClientUI::CClientUI(CPaintManagerUI& pm, const BrowserSettings& settings)
-    : m_pm(pm), m_settings(settings) {
+    : m_pm(pm),
+      m_settings(settings),
+      m_memory(SessionPath(settings.dataDir)),
+      m_promotion(PromotionTemplate(settings.promotionTemplate)) {
     m_tabs.reserve(kReservedTabs);
     CDialogBuilder builder;
     if (CControlUI* content = builder.Create(u"client_ui.xml", u"", this, &m_pm)) Add(content);
@@ -46,10 +67,15 @@ void CClientUI::SetPos(RECT rc, bool bNeedInvalidate) {
     ApplyTabWidth();
 }
 
-void CClientUI::BindControls() {
+void CClientUI::BindControls(std::shared_ptr<CHistoryThread> history) {
+    m_history = std::move(history);
     m_pBtnGoBack = m_pm.FindControl(u"btn_navbar_goback");
     m_pBtnGoForward = m_pm.FindControl(u"btn_navbar_goforward");
     m_pBtnPopups = m_pm.FindControl(u"btn_navbar_popups");
+    m_pBtnZoom = m_pm.FindControl(u"btn_navbar_zoom");
+    m_pBtnRestore = m_pm.FindControl(u"btn_navbar_restore");
+    m_findBar = std::make_unique<CFindBar>(m_pm);
+    if (!m_settings.dataDir.empty()) m_zoom = std::make_unique<CZoomStore>(m_settings.dataDir + u"zoom.txt");
     m_pEditUrl = static_cast<CEditUI*>(m_pm.FindControl(u"edit_navbar_url_addr"));
     m_pEditSearch = static_cast<CEditUI*>(m_pm.FindControl(u"edit_navbar_search"));
     m_pContainerTop = static_cast<CContainerUI*>(m_pm.FindControl(u"container_top"));
@@ -62,7 +88,12 @@ void CClientUI::BindControls() {
         [this](int browserId) -> CCefWebkitUI* {
             TabInfo* tab = TabByBrowserId(browserId);
             return tab ? tab->webkit : nullptr;
-        });
+        },
+        ItemPageHooks{[this](const HistoryRow& item) {
+                          if (m_history) m_history->Add(item);
+                      },
+                      [this](int) { m_promotion.Show(CurrentItem()); }});
+    m_promotion.Bind(m_pm);
     SetTimer(m_pm.GetPaintWindow(), kHomeTimer, kHomeDelayMs);
 }
 
@@ -71,13 +102,15 @@ std::u16string CClientUI::NewKey(const std::u16string& url) const {
                       static_cast<int>(url.size()), TabCount());
 }
 
-void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUrl) {
+void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUrl,
+                       const std::string& history) {
     if (!m_pContainerTabs || !m_pContainerWeb) return;
     const std::u16string url = requestedUrl.empty() ? m_blankUrl : requestedUrl;
     TabInfo info;
     info.key = NewKey(url);
     info.url = url;
     info.pageTitle = url;
+    info.pendingHistory = history;
     DiagPrint("%s%s  url:%s\n", Ansi(u"新页面 key：").c_str(), Ansi(info.key).c_str(),
               Ansi(url).c_str());
 
@@ -86,8 +119,9 @@ void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUr
     if (m_pContainerNav) view.top += m_pContainerNav->GetHeight();
 
     info.tab = new CTabUI;
-    info.webkit =
-        new CCefWebkitUI(m_pm.GetPaintWindow(), url, view.left, view.top, view.right, view.bottom);
+    // A tab that reopens its history loads nothing until its browser has that history.
+    info.webkit = new CCefWebkitUI(m_pm.GetPaintWindow(), history.empty() ? url : u"", view.left,
+                                   view.top, view.right, view.bottom);
     const bool insert = index >= 0 && index < TabCount();
     if (insert) {
         m_pContainerTabs->AddAt(info.tab, index);
@@ -101,7 +135,12 @@ void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUr
     if (COptionUI* option = info.tab->GetOption()) option->SetGroup(u"web_tabs");
     info.tab->SetCaption(url);
     info.webkit->SetUserData(info.key);
-    info.webkit->SetFocus();
+    if (select) {
+        info.webkit->SetFocus();
+    } else {
+        // Behind the current page until it is selected.
+        info.webkit->SetVisible(false);
+    }
 
     const std::u16string key = info.key;
     if (insert) {
@@ -110,12 +149,15 @@ void CClientUI::NewTab(int index, bool select, const std::u16string& requestedUr
         m_tabs.push_back(std::move(info));
     }
     ApplyTabWidth();
+    SessionChanged();
     if (select) SelectTab(key);
 }
 
 void CClientUI::SelectTab(const std::u16string& key) {
     if (key.empty() || key == m_currentKey) return;
     m_currentKey = key;
+    m_openedBehind = 0;
+    if (m_findBar) m_findBar->Close();
     ApplyTabWidth();
     for (TabInfo& tab : m_tabs) {
         tab.selected = false;
@@ -133,17 +175,23 @@ void CClientUI::SelectTab(const std::u16string& key) {
     if (m_pEditUrl) m_pEditUrl->SetText(tab.url);
     SyncNavigationButtons(tab);
     SyncPopupSign(tab);
+    SyncZoomSign();
+    m_promotion.Show(CurrentItem());
     tab.webkit->SetVisible(true);
     tab.webkit->SetFocus();
+    SessionChanged();
 }
 
-bool CClientUI::CloseTab(const std::u16string& key) {
+bool CClientUI::CloseTab(const std::u16string& closing) {
+    // A copy: the text given may live in the tab (or its button) that goes here.
+    const std::u16string key = closing;
     const int index = IndexOfKey(key);
     if (index < 0) return false;
     TabInfo& tab = m_tabs[index];
     DiagPrint("%s%s id:%d url:%s\n", Ansi(u"关闭页面 key：").c_str(), Ansi(key).c_str(),
               tab.webkit->GetBrowserId(), Ansi(tab.url).c_str());
     if (m_itemPages) m_itemPages->Forget(tab.webkit->GetBrowserId());
+    m_memory.RememberClosed(SavedTab{tab.url, tab.pageTitle, tab.webkit->SaveHistory()}, index);
     tab.webkit->SetVisible(false);
     tab.webkit->CloseBrowser();
     m_pContainerTabs->Remove(tab.tab);
@@ -159,10 +207,13 @@ bool CClientUI::CloseTab(const std::u16string& key) {
     } else {
         ApplyTabWidth();
     }
+    SessionChanged();
     return true;
 }
 
 void CClientUI::CloseAll() {
+    // What is open now is what the next start offers to reopen.
+    m_memory.SaveClosed(Snapshot());
     // The views must still exist while their browsers are asked to close.
     for (TabInfo& tab : m_tabs) {
         if (m_itemPages) m_itemPages->Forget(tab.webkit->GetBrowserId());
@@ -207,48 +258,141 @@ void CClientUI::ApplyTabWidth() {
 }
 
 void CClientUI::Notify(TNotifyUI& msg) {
+    if (m_findBar && m_findBar->Notify(msg)) return;
     const std::u16string& name = msg.pSender ? msg.pSender->GetName() : std::u16string();
     if (msg.sType == DUI_MSGTYPE_CLICK) {
-        TabInfo* current = CurrentTab();
-        if (name == u"btn_navbar_goback") {
-            if (current) {
-                if (current->canGoBack) current->webkit->GoBack();
-                current->webkit->SetFocus();
-            }
-        } else if (name == u"btn_navbar_goforward") {
-            if (current) {
-                if (current->canGoForward) current->webkit->GoForward();
-                current->webkit->SetFocus();
-            }
-        } else if (name == u"btn_navbar_referer") {
-            if (current) {
-                current->webkit->Reload();
-                current->webkit->SetFocus();
-            }
-        } else if (name == u"btn_navbar_gohome") {
-            NewTab(-1, true, m_settings.home);
-        } else if (name == u"btn_navbar_search") {
-            SearchTypedText();
-        } else if (name == u"btn_navbar_coupon") {
-            if (current && m_itemPages)
-                m_itemPages->LookUp(current->webkit->GetBrowserId(), current->url);
-        } else if (name == u"btn_navbar_popups") {
-            OpenBlockedPopups();
-        } else if (name == u"btn_navbar_download") {
-            ShowDownloadWindow();
-        } else if (name == u"btn_new_tab") {
-            NewTab(-1, true, m_blankUrl);
-            if (m_pEditUrl) {
-                m_pEditUrl->SetFocus();
-                // What the user types next replaces "about:blank" instead of following it.
-                m_pEditUrl->SetSelAll();
-            }
+        if (const std::optional<CommandCall> call = CommandForButton(name)) {
+            RunCommand(*call);
         } else if (name == u"tab_sub_btn_close") {
             CloseTab(msg.pSender->GetUserData());
         }
     } else if (msg.sType == DUI_MSGTYPE_SELECTCHANGED && name == u"tab_sub_option") {
         SelectTab(msg.pSender->GetUserData());
+    } else if (msg.sType == DUI_MSGTYPE_MIDDLECLICK &&
+               (name == u"tab_sub_option" || name == u"tab_sub_btn_close")) {
+        CloseTab(msg.pSender->GetUserData());
     }
+}
+
+bool CClientUI::RunCommand(const CommandCall& call) {
+    TabInfo* current = CurrentTab();
+    switch (call.command) {
+        case BrowserCommand::NewTab:
+            NewTab(-1, true, m_blankUrl);
+            // What the user types next replaces "about:blank" instead of following it.
+            FocusAddressBox();
+            return true;
+        case BrowserCommand::CloseTab:
+            return current && CloseTab(current->key);
+        case BrowserCommand::ReopenClosedTab:
+            ReopenClosedTab();
+            return true;
+        case BrowserCommand::NextTab:
+            SelectNeighbour(1);
+            return true;
+        case BrowserCommand::PreviousTab:
+            SelectNeighbour(-1);
+            return true;
+        case BrowserCommand::SelectTab:
+            if (call.argument < TabCount()) SelectTab(m_tabs[call.argument].key);
+            return true;
+        case BrowserCommand::LastTab:
+            if (!m_tabs.empty()) SelectTab(m_tabs.back().key);
+            return true;
+        case BrowserCommand::FocusAddress:
+            FocusAddressBox();
+            return true;
+        case BrowserCommand::Reload:
+            if (current) {
+                current->webkit->Reload();
+                current->webkit->SetFocus();
+            }
+            return true;
+        case BrowserCommand::ReloadIgnoringCache:
+            if (current) current->webkit->ReloadIgnoreCache();
+            return true;
+        case BrowserCommand::Back:
+            if (current) {
+                if (current->canGoBack) current->webkit->GoBack();
+                current->webkit->SetFocus();
+            }
+            return true;
+        case BrowserCommand::Forward:
+            if (current) {
+                if (current->canGoForward) current->webkit->GoForward();
+                current->webkit->SetFocus();
+            }
+            return true;
+        case BrowserCommand::StopLoading:
+            // Esc closes the find bar first; otherwise it is the page's own unless it loads.
+            if (m_findBar && m_findBar->IsOpen()) {
+                m_findBar->Close();
+                return true;
+            }
+            if (!current || !current->loading) return false;
+            current->webkit->StopLoad();
+            return true;
+        case BrowserCommand::Find:
+            if (current && m_findBar) m_findBar->Open(current->webkit);
+            return true;
+        case BrowserCommand::ZoomIn:
+            StepZoom(1);
+            return true;
+        case BrowserCommand::ZoomOut:
+            StepZoom(-1);
+            return true;
+        case BrowserCommand::ZoomReset:
+            if (current) {
+                current->webkit->SetZoomFactor(1.0);
+                if (m_zoom) m_zoom->Set(WebHostOf(current->url), 100);
+            }
+            for (TabInfo& tab : m_tabs) ApplyZoom(tab);
+            SyncZoomSign();
+            return true;
+        case BrowserCommand::FullScreen:
+            SendMessage(m_pm.GetPaintWindow(), WM_TOGGLE_FULL_SCREEN, 0, 0);
+            return true;
+        case BrowserCommand::DevTools:
+            if (current) current->webkit->ShowDevTools();
+            return true;
+        case BrowserCommand::Home:
+            NewTab(-1, true, m_settings.home);
+            return true;
+        case BrowserCommand::ProductSearch:
+            SearchTypedText();
+            return true;
+        case BrowserCommand::ItemButtons:
+            if (current && m_itemPages) {
+                m_itemPages->LookUp(current->webkit->GetBrowserId(), current->url);
+            }
+            return true;
+        case BrowserCommand::Downloads:
+            ShowDownloadWindow();
+            return true;
+        case BrowserCommand::OpenBlockedPopups:
+            OpenBlockedPopups();
+            return true;
+        case BrowserCommand::CopyPromotionText:
+            m_promotion.Copy(CurrentItem());
+            return true;
+        case BrowserCommand::History:
+            SendMessage(m_pm.GetPaintWindow(), WM_SHOW_HISTORY, 0, 0);
+            return true;
+    }
+    return false;
+}
+
+void CClientUI::SelectNeighbour(int offset) {
+    if (m_tabs.empty()) return;
+    const int count = TabCount();
+    const int index = std::max(IndexOfKey(m_currentKey), 0);
+    SelectTab(m_tabs[((index + offset) % count + count) % count].key);
+}
+
+void CClientUI::FocusAddressBox() {
+    if (!m_pEditUrl) return;
+    m_pEditUrl->SetFocus();
+    m_pEditUrl->SetSelAll();
 }
 
 LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
@@ -257,6 +401,18 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
             if (wParam == kHomeTimer) {
                 KillTimer(m_pm.GetPaintWindow(), kHomeTimer);
                 NewTab(-1, true, m_settings.home);
+                // After a crash or a kill the tabs of that run come back; after a normal end
+                // they are offered.
+                if (const std::optional<TabSession> cut = m_memory.TakeSessionToReopen()) {
+                    Reopen(*cut);
+                }
+                if (m_pBtnRestore) m_pBtnRestore->SetVisible(m_memory.HasLastSession());
+            } else if (wParam == kSessionTimer) {
+                KillTimer(m_pm.GetPaintWindow(), kSessionTimer);
+                m_sessionChanged = false;
+                m_memory.Save(Snapshot());
+            } else {
+                m_promotion.OnTimer(wParam);
             }
             break;
         case WM_SIZE:
@@ -268,6 +424,20 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
                 if (m_pContainerTabs) m_pContainerTabs->SetPadding(RECT{7, 7, 0, 0});
             }
             break;
+        case WM_BROWSER_FIND_RESULT: {
+            auto result = TakePayload<FindResult>(lParam);
+            if (result && m_findBar) m_findBar->ShowResult(static_cast<int>(wParam), *result);
+            bHandled = true;
+            break;
+        }
+        case WM_BROWSER_ZOOM_WHEEL: {
+            const TabInfo* current = CurrentTab();
+            if (current && current->webkit->GetBrowserId() == static_cast<int>(wParam)) {
+                StepZoom(static_cast<int>(lParam));
+            }
+            bHandled = true;
+            break;
+        }
         case WM_MOUSEWHEEL: {
             // The page under the cursor has scrolled itself already; a wheel that reaches the
             // window over the web area is one the page did not want, and must not scroll it
@@ -289,6 +459,7 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
         case WM_BROWSER_CREATED:
         case WM_BROWSER_DOWNLOAD:
         case WM_BROWSER_POPUP_BLOCKED:
+        case WM_BROWSER_MENU_COMMAND:
             OnEngineMessage(uMsg, wParam, lParam);
             break;
         default:
@@ -320,6 +491,8 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             if (!tab || !url) break;
             tab->url = *url;
             if (m_itemPages) m_itemPages->LookUp(browserId, *url);
+            ApplyZoom(*tab);
+            SessionChanged();
             break;
         }
         case WM_BROWSER_LOADING_STATE: {
@@ -332,7 +505,21 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             auto url = TakePayload<CefString>(lParam);
             if (!url) break;
             const int current = IndexOfKey(m_currentKey);
-            NewTab(current < 0 ? -1 : current + 1, true, *url);
+            if (wParam == kOpenInBackground) {
+                // Behind the current tab, each after the one opened before it.
+                NewTab(current < 0 ? -1 : current + 1 + m_openedBehind, false, *url);
+                ++m_openedBehind;
+            } else {
+                NewTab(current < 0 ? -1 : current + 1, true, *url);
+            }
+            break;
+        }
+        case WM_BROWSER_CREATED: {
+            TabInfo* tab = TabByBrowserId(browserId);
+            if (tab && !tab->pendingHistory.empty()) {
+                tab->webkit->RestoreHistory(tab->pendingHistory);
+                tab->pendingHistory.clear();
+            }
             break;
         }
         case WM_BROWSER_ADDRESS_CHANGE: {
@@ -342,6 +529,8 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             tab->url = *url;
             if (tab->key == m_currentKey && m_pEditUrl && m_pEditUrl->GetText() != *url)
                 m_pEditUrl->SetText(*url);
+            ApplyZoom(*tab);
+            if (tab->key == m_currentKey) SyncZoomSign();
             break;
         }
         case WM_BROWSER_TITLE_CHANGE: {
@@ -351,6 +540,7 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             tab->pageTitle = *title;
             if (tab->key == m_currentKey) PostUpdateTitle();
             if (!title->empty()) tab->tab->SetCaption(*title);
+            SessionChanged();
             break;
         }
         case WM_BROWSER_POPUP_BLOCKED: {
@@ -363,6 +553,10 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             if (auto request = TakePayload<DownloadRequest>(lParam)) {
                 HandOverDownload(std::move(*request));
             }
+            break;
+        case WM_BROWSER_MENU_COMMAND:
+            if (lParam == MENU_ID_COPY_PROMOTION_TEXT && m_itemPages)
+                m_promotion.Copy(m_itemPages->PageItem(browserId));
             break;
         default:
             break;
@@ -417,17 +611,104 @@ void CClientUI::OpenBlockedPopups() {
 
 void CClientUI::PostUpdateTitle() { PostMessage(m_pm.GetPaintWindow(), WM_UPDATE_TITLE, 0, 0); }
 
-LRESULT CClientUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM, bool&) {
-    // Tab in a page is the page's own: it reaches the page untouched, and the skin's focus
-    // stays where it is.
-    if (uMsg != WM_KEYDOWN || wParam != VK_RETURN) return 0;
-    CControlUI* focus = m_pm.GetFocus();
-    if (focus && focus == m_pEditUrl) {
-        NavigateTypedAddress();
-    } else if (focus && focus == m_pEditSearch) {
-        SearchTypedText();
+LRESULT CClientUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
+    if (uMsg != WM_KEYDOWN) return 0;
+    // Tab in a page is the page's own (no command takes Tab without Ctrl): it reaches the page
+    // untouched, and the skin's focus stays where it is.
+    const unsigned modifiers = ModifiersDown();
+    if (wParam == VK_RETURN) {
+        CControlUI* focus = m_pm.GetFocus();
+        if (focus && focus == m_pEditUrl) {
+            NavigateTypedAddress();
+        } else if (focus && focus == m_pEditSearch) {
+            SearchTypedText();
+        } else if (m_findBar && m_findBar->HasFocus()) {
+            m_findBar->FindAgain(!(modifiers & kShift));
+            bHandled = true;
+        }
+        return 0;
+    }
+    if (const std::optional<CommandCall> call = CommandForKey(static_cast<unsigned>(wParam), modifiers)) {
+        bHandled = RunCommand(*call);
     }
     return 0;
+}
+
+int CClientUI::CurrentZoom() const {
+    const int index = IndexOfKey(m_currentKey);
+    if (index < 0) return 100;
+    return static_cast<int>(m_tabs[index].webkit->GetZoomFactor() * 100 + 0.5);
+}
+
+void CClientUI::StepZoom(int steps) {
+    TabInfo* current = CurrentTab();
+    if (!current || steps == 0) return;
+    int percent = CurrentZoom();
+    for (int i = 0; i < std::abs(steps); ++i) percent = NextZoomStep(percent, steps > 0);
+    current->webkit->SetZoomFactor(percent / 100.0);
+    // Every page of the site takes the site's zoom.
+    if (m_zoom) {
+        m_zoom->Set(WebHostOf(current->url), percent);
+        for (TabInfo& tab : m_tabs) ApplyZoom(tab);
+    }
+    SyncZoomSign();
+}
+
+void CClientUI::ApplyZoom(TabInfo& tab) {
+    if (!m_zoom) return;
+    const std::u16string host = WebHostOf(tab.url);
+    if (host.empty()) return;
+    const double factor = m_zoom->Get(host) / 100.0;
+    if (std::abs(tab.webkit->GetZoomFactor() - factor) > 0.001) tab.webkit->SetZoomFactor(factor);
+}
+
+void CClientUI::SyncZoomSign() {
+    if (!m_pBtnZoom) return;
+    const int percent = CurrentZoom();
+    const bool shown = percent != 100;
+    if (shown) m_pBtnZoom->SetText(FormatText(u"%d%%", percent));
+    if (m_pBtnZoom->IsVisible() != shown) m_pBtnZoom->SetVisible(shown);
+}
+
+TabSession CClientUI::Snapshot() const {
+    TabSession session;
+    for (const TabInfo& tab : m_tabs) {
+        // A tab whose history is not there yet keeps the one it reopens with.
+        std::string history = tab.webkit->SaveHistory();
+        if (history.empty()) history = tab.pendingHistory;
+        session.tabs.push_back(SavedTab{tab.url, tab.pageTitle, std::move(history)});
+    }
+    session.current = std::max(IndexOfKey(m_currentKey), 0);
+    return session;
+}
+
+void CClientUI::SessionChanged() {
+    if (m_sessionChanged) return;
+    m_sessionChanged = true;
+    SetTimer(m_pm.GetPaintWindow(), kSessionTimer, kSessionDelayMs);
+}
+
+void CClientUI::Reopen(const TabSession& session) {
+    int index = IndexOfKey(m_currentKey);
+    int select = -1;
+    for (size_t i = 0; i < session.tabs.size(); ++i) {
+        const SavedTab& saved = session.tabs[i];
+        NewTab(++index, false, saved.url, saved.history);
+        m_tabs[index].pageTitle = saved.title;
+        if (!saved.title.empty()) m_tabs[index].tab->SetCaption(saved.title);
+        if (static_cast<int>(i) == session.current) select = index;
+    }
+    if (select >= 0) SelectTab(m_tabs[select].key);
+}
+
+void CClientUI::ReopenClosedTab() {
+    if (std::optional<std::pair<SavedTab, int>> closed = m_memory.TakeLastClosed()) {
+        const int index = std::min(closed->second, TabCount());
+        NewTab(index, true, closed->first.url, closed->first.history);
+        return;
+    }
+    if (std::optional<TabSession> last = m_memory.TakeLastSession()) Reopen(*last);
+    if (m_pBtnRestore) m_pBtnRestore->SetVisible(false);
 }
 
 void CClientUI::NavigateTypedAddress() {
@@ -451,4 +732,10 @@ void CClientUI::HandOverDownload(DownloadRequest request) {
 
 void CClientUI::ShowDownloadWindow() {
     if (g_pDownloadWnd) g_pDownloadWnd->ShowDownloadWindow();
+}
+
+const HistoryRow* CClientUI::CurrentItem() {
+    TabInfo* current = CurrentTab();
+    return current && m_itemPages ? m_itemPages->PageItem(current->webkit->GetBrowserId())
+                                  : nullptr;
 }

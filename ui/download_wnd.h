@@ -8,24 +8,16 @@
 #include <vector>
 
 #include "dui/builder/window_impl_base.h"
-#include "dui/desktop/message_box.h"
-#include "dui/desktop/save_file_dialog.h"
 #include "dui/desktop/shell_open.h"
 #include "engine/engine_messages.h"
 #include "ui/download_info.h"
+#include "ui/user_dialogs.h"
 
 class CListUI;
 class CListTextElementUI;
 
-// What the window asks the user and the desktop; the program keeps the real ones, tests
-// answer for the user.
-struct DownloadDialogs {
-    // The chosen path; empty when the user cancelled.
-    std::function<std::u16string(const SaveFileRequest&)> askSavePath = GetSaveFileName;
-    std::function<int(const std::u16string& text, const std::u16string& caption, UINT flags)>
-        messageBox = [](const std::u16string& text, const std::u16string& caption, UINT flags) {
-            return MessageBox(nullptr, text, caption, flags);
-        };
+// What the window asks the user and the desktop.
+struct DownloadDialogs : UserDialogs {
     std::function<bool(const std::u16string& target)> open = [](const std::u16string& target) {
         return ShellOpen(target);
     };

@@ -7,10 +7,12 @@
 #include "engine/main_window.h"
 #include "platform/diag.h"
 #include "service/account_state.h"
+#include "service/logger.h"
 #include "service/session_query.h"
 #include "service/text_utils.h"
 #include "ui/client_ui.h"
 #include "ui/internal/updater_launch.h"
+#include "ui/promotion_text.h"
 #include "ui/ui_messages.h"
 
 CClientUI* g_pClientUI = nullptr;
@@ -24,9 +26,11 @@ constexpr char16_t kPromotionSlot[] = u"mm_240917355_31850462_72095318";
 
 }  // namespace
 
-CFrameWnd::CFrameWnd(const BrowserSettings& settings, DownloadDialogs downloadDialogs)
+CFrameWnd::CFrameWnd(const BrowserSettings& settings, DownloadDialogs downloadDialogs,
+                     HistoryActions historyActions)
     : m_settings(settings),
       m_downloadDialogs(std::move(downloadDialogs)),
+      m_historyActions(std::move(historyActions)),
       m_strTitleSuffix(FormatText(u" %s v%s", u"Pellora浏览器", settings.version)) {}
 
 CFrameWnd::~CFrameWnd() = default;
@@ -51,13 +55,32 @@ void CFrameWnd::InitWindow() {
     g_pDownloadWnd->Create(nullptr, u"Pellora浏览器 - 下载管理", WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                            WS_EX_WINDOWEDGE);
     g_pDownloadWnd->ShowWindow(false, true);
+    OpenHistory();
     m_pBackground = m_pm.FindControl(u"bg");
     m_pTitle = static_cast<CLabelUI*>(m_pm.FindControl(u"label_title"));
     g_pClientUI = static_cast<CClientUI*>(m_pm.FindControl(u"client"));
-    if (g_pClientUI) g_pClientUI->BindControls();
+    if (g_pClientUI) g_pClientUI->BindControls(m_history);
     if (!m_settings.updaterPath.empty())
         SetTimer(m_hWnd, kUpdaterTimer, kFirstTabDelayMs + m_settings.updaterDelayMs);
     StartSessionThread();
+}
+
+void CFrameWnd::OpenHistory() {
+    // Its thread opens the file, so that a slow or damaged disk never holds the window.
+    m_history = std::make_shared<CHistoryThread>(
+        CHistoryThread::Options{m_settings.historyPath, m_settings.historyDays,
+                                [](const std::u16string& line) { LogLine(line); }});
+    HistoryActions actions = m_historyActions;
+    if (!actions.openInNewTab) {
+        actions.openInNewTab = [](const std::u16string& url) {
+            if (g_pClientUI) g_pClientUI->NewTab(-1, true, url);
+        };
+    }
+    m_historyWnd = std::make_unique<CHistoryWnd>(
+        m_history, PromotionTemplate(m_settings.promotionTemplate), std::move(actions));
+    m_historyWnd->Create(nullptr, u"Pellora浏览器 - 浏览历史", WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                         WS_EX_WINDOWEDGE);
+    m_historyWnd->ShowWindow(false, true);
 }
 
 void CFrameWnd::StartSessionThread() {
@@ -72,6 +95,8 @@ void CFrameWnd::EndProgram() {
     // No partial file stays behind a download the end cut short.
     if (g_pDownloadWnd) g_pDownloadWnd->StopAll();
     if (g_pClientUI) g_pClientUI->CloseAll();
+    // The rows still queued are written before the process ends.
+    if (m_history) m_history->Close();
     PostQuitMessage(0);
 }
 
@@ -118,8 +143,19 @@ LRESULT CFrameWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, 
             break;
         case WM_UPDATE_TITLE:
             if (TabInfo* tab = g_pClientUI ? g_pClientUI->CurrentTab() : nullptr) {
-                if (m_pTitle) m_pTitle->SetText(tab->pageTitle + m_strTitleSuffix);
+                const std::u16string title = tab->pageTitle + m_strTitleSuffix;
+                if (m_pTitle) m_pTitle->SetText(title);
+                // The task bar and the window switcher show the current page too.
+                SetWindowText(title);
             }
+            bHandled = true;
+            return 0;
+        case WM_TOGGLE_FULL_SCREEN:
+            ToggleFullScreen();
+            bHandled = true;
+            return 0;
+        case WM_SHOW_HISTORY:
+            if (m_historyWnd) m_historyWnd->ShowHistoryWindow();
             bHandled = true;
             return 0;
         case WM_END_PROGRAM:
@@ -143,8 +179,8 @@ LRESULT CFrameWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, 
 }
 
 LRESULT CFrameWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    if (g_pClientUI) g_pClientUI->HandleKey(uMsg, wParam, lParam, bHandled);
     // Esc must never close the browser, wherever the focus is.
     if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE) return 0;
-    if (g_pClientUI) g_pClientUI->HandleKey(uMsg, wParam, lParam, bHandled);
     return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
 }

@@ -6,18 +6,19 @@ CItemPageRequests::CItemPageRequests(IItemPageView& view, ItemLookupStarter star
                                      ItemPagePlacement placement)
     : view_(view), start_(std::move(start)), placement_(std::move(placement)) {}
 
-void CItemPageRequests::Request(int browserId, const std::u16string& pageUrl,
+bool CItemPageRequests::Request(int browserId, const std::u16string& pageUrl,
                                 const std::u16string& pid) {
     std::optional<int64_t> itemId = ItemIdOfUrl(pageUrl);
-    if (!itemId) return;
+    if (!itemId) return false;
     ItemLookup lookup{browserId, ++lastSerial_, *itemId, pageUrl, pid, placement_};
     Browser& browser = browsers_[browserId];
     browser.wanted = lookup.serial;
     if (browser.running) {
         browser.waiting = std::move(lookup);
-        return;
+        return true;
     }
     Start(browser, std::move(lookup));
+    return true;
 }
 
 void CItemPageRequests::Drop(int browserId) {
@@ -31,14 +32,14 @@ void CItemPageRequests::Drop(int browserId) {
     it->second.waiting.reset();
 }
 
-void CItemPageRequests::Finish(const ItemPageScript& answer) {
+void CItemPageRequests::Finish(const ItemPageAnswer& answer) {
     auto it = browsers_.find(answer.browserId);
     if (it == browsers_.end() || it->second.running != answer.serial) return;
     Browser& browser = it->second;
     browser.running = 0;
     if (answer.serial == browser.wanted) {
         browser.wanted = 0;
-        view_.RunItemPageScript(answer.browserId, answer.script);
+        view_.ShowAnswer(answer);
     }
     if (browser.waiting) {
         ItemLookup next = std::move(*browser.waiting);

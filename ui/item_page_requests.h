@@ -19,14 +19,14 @@ class CItemPageRequests {
 public:
     CItemPageRequests(IItemPageView& view, ItemLookupStarter start, ItemPagePlacement placement);
 
-    // Asks about the item of the page the browser shows; nothing when its address has no
-    // item id. `pid` is the promotion slot to convert for.
-    void Request(int browserId, const std::u16string& pageUrl, const std::u16string& pid);
+    // Asks about the item of the page the browser shows; nothing (false) when its address has
+    // no item id. `pid` is the promotion slot to convert for.
+    bool Request(int browserId, const std::u16string& pageUrl, const std::u16string& pid);
     // The browser's page is going away (a new load started, the tab closed): an answer on
     // its way is dropped when it comes.
     void Drop(int browserId);
     // An answer has come back.
-    void Finish(const ItemPageScript& answer);
+    void Finish(const ItemPageAnswer& answer);
 
 private:
     struct Browser {

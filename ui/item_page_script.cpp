@@ -29,6 +29,10 @@ constexpr char16_t kCouponStyle[] =
 constexpr char16_t kNoLink[] = u"转链失败，没有可用的推广链接";
 constexpr char16_t kUnknownCommission[] = u"佣金未知";
 
+float CommissionOf(float finalPrice, int32_t couponFee, float maxCommissionRate) {
+    return (finalPrice - static_cast<float>(couponFee)) * maxCommissionRate / 100.0f;
+}
+
 bool Contains(std::u16string_view text, std::u16string_view part) {
     return text.find(part) != std::u16string_view::npos;
 }
@@ -70,20 +74,30 @@ std::optional<int64_t> ItemIdOfUrl(std::u16string_view url) {
 }
 
 std::u16string CommissionText(float finalPrice, int32_t couponFee, float maxCommissionRate) {
-    const float commission =
-        (finalPrice - static_cast<float>(couponFee)) * maxCommissionRate / 100.0f;
-    return FormatText(u"%.2f", static_cast<double>(commission));
+    return FormatText(u"%.2f",
+                      static_cast<double>(CommissionOf(finalPrice, couponFee, maxCommissionRate)));
+}
+
+std::optional<float> KnownPrice(const ItemPageFacts& facts) {
+    if (!facts.finalPrice || !std::isfinite(*facts.finalPrice) || *facts.finalPrice <= 0)
+        return std::nullopt;
+    return facts.finalPrice;
+}
+
+std::optional<float> Commission(const ItemPageFacts& facts) {
+    const std::optional<float> price = KnownPrice(facts);
+    if (facts.conversion.code != 0 || !price ||
+        *price < static_cast<float>(facts.privilege.coupon_fee)) {
+        return std::nullopt;
+    }
+    return CommissionOf(*price, facts.privilege.coupon_fee, facts.maxCommissionRate);
 }
 
 std::u16string CommissionButtonText(const ItemPageFacts& facts) {
     if (facts.conversion.code != 0) return ShortCauseText(facts.conversion);
-    if (!facts.finalPrice || !std::isfinite(*facts.finalPrice) || *facts.finalPrice <= 0 ||
-        *facts.finalPrice < static_cast<float>(facts.privilege.coupon_fee)) {
-        return kUnknownCommission;
-    }
-    return u"佣金" +
-           CommissionText(*facts.finalPrice, facts.privilege.coupon_fee, facts.maxCommissionRate) +
-           u"元";
+    const std::optional<float> commission = Commission(facts);
+    if (!commission) return kUnknownCommission;
+    return u"佣金" + FormatText(u"%.2f", static_cast<double>(*commission)) + u"元";
 }
 
 std::u16string NoLinkMessage(const ApiStatus& conversion) {

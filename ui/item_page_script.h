@@ -33,6 +33,12 @@ std::optional<int64_t> ItemIdOfUrl(std::u16string_view url);
 // (price - coupon) x rate / 100 in single precision, with two decimals.
 std::u16string CommissionText(float finalPrice, int32_t couponFee, float maxCommissionRate);
 
+// The price when the service gave a usable one: a finite number above 0.
+std::optional<float> KnownPrice(const ItemPageFacts& facts);
+// The commission in yuan, as CommissionText computes it; nothing when the conversion failed,
+// the price is unknown or the coupon is worth more than it.
+std::optional<float> Commission(const ItemPageFacts& facts);
+
 // What the commission button says: "佣金10.23元"; "佣金未知" when the price is unknown (or the
 // coupon is worth more than it); why, in a few words, when the conversion failed.
 std::u16string CommissionButtonText(const ItemPageFacts& facts);

@@ -1,11 +1,11 @@
 #pragma once
-// Where item-page answers go: the client area runs them in its tabs; tests record them.
-#include <string>
+// Where item-page answers go: the controller puts them into their pages; tests record them.
+struct ItemPageAnswer;
 
 class IItemPageView {
 public:
     virtual ~IItemPageView() = default;
-    // UI thread. Runs the script in the main frame of the browser's page; nothing when no
-    // tab shows that browser any more.
-    virtual void RunItemPageScript(int browserId, const std::u16string& script) = 0;
+    // UI thread. The answer for the page its browser still shows: its script runs in the main
+    // frame, and its item is that page's item. Nothing when no tab shows the browser any more.
+    virtual void ShowAnswer(const ItemPageAnswer& answer) = 0;
 };

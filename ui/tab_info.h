@@ -20,4 +20,6 @@ struct TabInfo {
     bool canGoForward = false;
     // Pop-ups its page opened on its own, not yet opened by the user (the latest few).
     std::vector<std::u16string> blockedPopups;
+    // The back/forward history it reopens with, applied once its browser exists.
+    std::string pendingHistory;
 };

@@ -89,6 +89,8 @@ void CTabUI::SetCaption(const std::u16string& text) {
         --length;
     }
     m_pOption->SetText(text.substr(0, length));
+    // The whole title where the pointer rests on the tab.
+    m_pOption->SetToolTip(text);
 }
 
 void CTabUI::SetIconState(const std::u16string& state) {

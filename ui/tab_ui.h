@@ -27,7 +27,8 @@ public:
 
     // Stored as user data on the tab, its caption and its close button.
     void SetKey(const std::u16string& key);
-    // At most the first 64 UTF-16 units of the text are shown.
+    // At most the first 64 UTF-16 units of the text are shown; the whole text is the tab's
+    // tooltip.
     void SetCaption(const std::u16string& text);
     // "" shows the plain page icon, "loading" the spinning one, anything else is an image path.
     void SetIconState(const std::u16string& state);

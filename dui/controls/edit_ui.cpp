@@ -13,7 +13,10 @@ CEditUI::CEditUI() {
     SetNativeWidget(edit);
     QObject::connect(edit, &QLineEdit::textChanged, edit,
                      [this](const QString& text) { m_sText = text.toStdU16String(); });
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString&) {
+    // Qt tells of a user's edit before it tells of the new text: the text is taken here too,
+    // so that whoever hears "textchanged" reads the text as it is now.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
+        m_sText = text.toStdU16String();
         if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_TEXTCHANGED);
     });
     QObject::connect(edit, &QLineEdit::returnPressed, edit, [this] {

@@ -50,7 +50,10 @@ void CNativeHostUI::SyncWidget() {
     widget->setGeometry(m_pManager->NativeRect(WidgetArea()));
     widget->setEnabled(IsEnabled());
     bool show = IsVisible() && !IsRectEmpty(m_rcItem);
-    if (show != widget->isVisible()) widget->setVisible(show);
+    if (show == widget->isVisible()) return;
+    widget->setVisible(show);
+    // Focused before it was first laid out (a bar just shown): the keys come now.
+    if (show && m_pManager->GetFocus() == this) widget->setFocus(Qt::OtherFocusReason);
 }
 
 RECT CNativeHostUI::WidgetArea() const { return m_rcItem; }

@@ -1,14 +1,13 @@
 #include "dui/controls/paint_manager_ui.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QPainter>
 #include <QTimer>
-#include <QToolTip>
 #include <algorithm>
 #include <cstdio>
 
 #include "dui/controls/control_ui.h"
+#include "dui/controls/input_router.h"
 #include "dui/controls/internal/attribute_parse.h"
 #include "dui/controls/internal/control_timers.h"
 #include "dui/controls/internal/render_engine.h"
@@ -62,7 +61,8 @@ bool IsWithin(CControlUI* candidate, CControlUI* ancestor) {
 }  // namespace
 
 CPaintManagerUI::CPaintManagerUI()
-    : m_defaultFont(MakeFont(u"微软雅黑", 12, false, false, false)) {}
+    : m_input(std::make_unique<CInputRouter>(*this)),
+      m_defaultFont(MakeFont(u"微软雅黑", 12, false, false, false)) {}
 
 CPaintManagerUI::~CPaintManagerUI() {
     if (dui::WindowWidget* widget = Widget()) widget->SetSurface(nullptr);
@@ -117,8 +117,7 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
-    if (IsWithin(m_pEventHover, control)) m_pEventHover = nullptr;
-    if (IsWithin(m_pEventClick, control)) m_pEventClick = nullptr;
+    m_input->Forget(control);
     if (IsWithin(m_pFocus, control)) m_pFocus = nullptr;
 }
 
@@ -165,12 +164,12 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     POINT none;
     if (CControlUI* old = m_pFocus) {
         m_pFocus = nullptr;
-        SendEvent(old, UIEVENT_KILLFOCUS, none);
+        CInputRouter::SendEvent(old, UIEVENT_KILLFOCUS, none);
         SendNotify(old, DUI_MSGTYPE_KILLFOCUS);
     }
     if (control && control->GetManager() == this && control->IsVisible() && control->IsEnabled()) {
         m_pFocus = control;
-        SendEvent(control, UIEVENT_SETFOCUS, none);
+        CInputRouter::SendEvent(control, UIEVENT_SETFOCUS, none);
         SendNotify(control, DUI_MSGTYPE_SETFOCUS);
     }
 }
@@ -248,85 +247,10 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
     return false;
 }
 
-void CPaintManagerUI::SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam,
-                                unsigned key) {
-    if (!control) return;
-    TEventUI event;
-    event.Type = type;
-    event.pSender = control;
-    event.dwTimestamp = GetTickCount();
-    event.ptMouse = pt;
-    event.wParam = wParam;
-    event.chKey = key;
-    control->Event(event);
-}
-
-void CPaintManagerUI::SetHover(CControlUI* control, POINT pt) {
-    if (control == m_pEventHover) return;
-    CControlUI* old = m_pEventHover;
-    m_pEventHover = control;
-    SendEvent(old, UIEVENT_MOUSELEAVE, pt);
-    SendEvent(control, UIEVENT_MOUSEENTER, pt);
-    if (QWidget* widget = GetPaintWidget()) {
-        QString tip = control ? QString::fromStdU16String(control->GetToolTip()) : QString();
-        widget->setToolTip(tip);
-        if (tip.isEmpty()) QToolTip::hideText();
-    }
-}
-
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
     lRes = 0;
     if (!m_pRoot) return false;
-    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    switch (uMsg) {
-        case WM_MOUSEMOVE: {
-            CControlUI* hover = FindControl(pt);
-            SetHover(hover, pt);
-            SendEvent(m_pEventClick ? m_pEventClick : hover, UIEVENT_MOUSEMOVE, pt, wParam);
-            bool hand =
-                hover && hover->IsEnabled() && (hover->GetControlFlags() & UIFLAG_SETCURSOR);
-            SetCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
-            SendEvent(hover, UIEVENT_SETCURSOR, pt);
-            return false;
-        }
-        case WM_MOUSELEAVE:
-            if (!m_pEventClick) SetHover(nullptr, pt);
-            return false;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            CControlUI* control = FindControl(pt);
-            if (!control) return false;
-            m_pEventClick = control;
-            control->SetFocus();
-            SendEvent(control, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt,
-                      wParam);
-            return false;
-        }
-        case WM_LBUTTONUP: {
-            CControlUI* control = m_pEventClick;
-            m_pEventClick = nullptr;
-            SendEvent(control, UIEVENT_BUTTONUP, pt, wParam);
-            return false;
-        }
-        case WM_RBUTTONDOWN:
-            SendEvent(FindControl(pt), UIEVENT_RBUTTONDOWN, pt, wParam);
-            return false;
-        case WM_MOUSEWHEEL: {
-            POINT client = pt;
-            if (!ScreenToClient(m_hWnd, &client)) return false;
-            SendEvent(FindControl(client), UIEVENT_SCROLLWHEEL, client, wParam);
-            return false;
-        }
-        case WM_KEYDOWN:
-            if (m_pFocus) SendEvent(m_pFocus, UIEVENT_KEYDOWN, pt, wParam, wParam);
-            if (wParam == VK_TAB) {
-                bool back = QApplication::keyboardModifiers() & Qt::ShiftModifier;
-                SetNextTabControl(!back);
-            }
-            return false;
-        default:
-            return false;
-    }
+    return m_input->Route(uMsg, wParam, lParam);
 }
 
 void CPaintManagerUI::Invalidate() {

@@ -1,6 +1,6 @@
 #pragma once
 // The per-window half of the toolkit: owns a window's control tree, lays it out and paints it,
-// turns the window's input messages into control events and carries notifications to the
+// keeps its focus, hands its input to its CInputRouter and carries notifications to the
 // window. The program-wide half (application object, skin resources) is CApplicationUI.
 #include <QFont>
 #include <QPointer>
@@ -18,6 +18,7 @@
 
 class QWidget;
 class CControlUI;
+class CInputRouter;
 namespace dui {
 class ControlTimers;
 class WindowWidget;
@@ -121,8 +122,6 @@ public:
 private:
     dui::WindowWidget* Widget() const;
     void ApplyFrameStyle();
-    void SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam = 0, unsigned key = 0);
-    void SetHover(CControlUI* control, POINT pt);
     // Runs the task on the UI thread after the events already queued, if this manager still
     // exists then.
     void RunLaterWhileAlive(std::function<void()> task);
@@ -131,8 +130,7 @@ private:
     QPointer<QWidget> m_widget;
     CControlUI* m_pRoot = nullptr;
     CControlUI* m_pFocus = nullptr;
-    CControlUI* m_pEventHover = nullptr;
-    CControlUI* m_pEventClick = nullptr;
+    std::unique_ptr<CInputRouter> m_input;
     std::vector<INotifyUI*> m_notifiers;
     std::vector<IMessageFilterUI*> m_preFilters;
     std::vector<CControlUI*> m_delayedCleanup;

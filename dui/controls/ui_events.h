@@ -38,6 +38,8 @@ struct TEventUI {
 inline constexpr char16_t DUI_MSGTYPE_CLICK[] = u"click";
 inline constexpr char16_t DUI_MSGTYPE_SELECTCHANGED[] = u"selectchanged";
 inline constexpr char16_t DUI_MSGTYPE_LINK[] = u"link";
+// The middle mouse button pressed and released over the control.
+inline constexpr char16_t DUI_MSGTYPE_MIDDLECLICK[] = u"middleclick";
 inline constexpr char16_t DUI_MSGTYPE_RETURN[] = u"return";
 inline constexpr char16_t DUI_MSGTYPE_TEXTCHANGED[] = u"textchanged";
 inline constexpr char16_t DUI_MSGTYPE_SETFOCUS[] = u"setfocus";

@@ -11,6 +11,7 @@
 #include "dui/core/internal/window_endpoint.h"
 #include "dui/core/internal/window_table.h"
 #include "dui/core/internal/window_widget.h"
+#include "dui/core/internal/window_widget.h"
 #include "dui/core/window_wnd.h"
 
 namespace {
@@ -96,6 +97,24 @@ bool KillTimer(HWND hWnd, UINT_PTR id) {
 }
 
 HWND FindWindow(const std::u16string& className) { return dui::WindowEndpoint::Find(className); }
+
+short GetKeyState(int virtualKey) {
+    Qt::KeyboardModifier modifier;
+    switch (virtualKey) {
+        case VK_SHIFT:
+            modifier = Qt::ShiftModifier;
+            break;
+        case VK_CONTROL:
+            modifier = Qt::ControlModifier;
+            break;
+        case VK_MENU:
+            modifier = Qt::AltModifier;
+            break;
+        default:
+            return 0;
+    }
+    return (dui::KeyModifiersOfInput() & modifier) ? static_cast<short>(0x8000) : 0;
+}
 
 HWND GetForegroundWindow() { return HandleOfWidget(QApplication::activeWindow()); }
 

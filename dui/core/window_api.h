@@ -42,6 +42,10 @@ bool KillTimer(HWND hWnd, UINT_PTR id);
 // Linux: probes each live process's window socket in turn, up to 2 s for one that hangs.
 HWND FindWindow(const std::u16string& className);
 
+// Whether a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) is down: the high bit of the result,
+// as the keyboard stood at the input being handled. UI thread only.
+short GetKeyState(int virtualKey);
+
 // UI thread only.
 HWND GetForegroundWindow();
 // The window holding the keyboard focus (its own surface or a widget inside it); null if none.

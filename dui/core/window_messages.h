@@ -23,6 +23,8 @@ constexpr unsigned WM_LBUTTONDOWN = 0x0201;
 constexpr unsigned WM_LBUTTONUP = 0x0202;
 constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
 constexpr unsigned WM_RBUTTONDOWN = 0x0204;
+constexpr unsigned WM_MBUTTONDOWN = 0x0207;
+constexpr unsigned WM_MBUTTONUP = 0x0208;
 constexpr unsigned WM_RBUTTONUP = 0x0205;
 constexpr unsigned WM_MOUSEWHEEL = 0x020A;
 constexpr unsigned WM_MOUSELEAVE = 0x02A3;
@@ -62,7 +64,11 @@ constexpr unsigned VK_DOWN = 0x28;
 constexpr unsigned VK_DELETE = 0x2E;
 constexpr unsigned VK_F4 = 0x73;
 constexpr unsigned VK_F5 = 0x74;
+constexpr unsigned VK_F6 = 0x75;
+constexpr unsigned VK_F11 = 0x7A;
 constexpr unsigned VK_F12 = 0x7B;
+constexpr unsigned VK_OEM_PLUS = 0xBB;   // the "=" and "+" key
+constexpr unsigned VK_OEM_MINUS = 0xBD;  // the "-" and "_" key
 
 // Window styles; only visibility is acted on, the rest is the skin's business.
 constexpr unsigned WS_VISIBLE = 0x10000000;

@@ -110,6 +110,17 @@ bool CWindowWnd::PostMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CWindowWnd::IsZoomed() const { return m_widget && m_widget->isMaximized(); }
+bool CWindowWnd::IsFullScreen() const { return m_widget && m_widget->isFullScreen(); }
+
+void CWindowWnd::SetFullScreen(bool fullScreen) {
+    if (!m_widget) return;
+    if (fullScreen) {
+        m_widget->showFullScreen();
+    } else {
+        m_widget->showNormal();
+    }
+}
+
 bool CWindowWnd::IsIconic() const { return m_widget && m_widget->isMinimized(); }
 bool CWindowWnd::IsVisible() const { return m_widget && m_widget->isVisible(); }
 QWidget* CWindowWnd::GetWidget() const { return m_widget; }

@@ -43,6 +43,9 @@ public:
     bool PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
 
     bool IsZoomed() const;
+    // The window over the whole screen, without the desktop's frame and panels; and back.
+    bool IsFullScreen() const;
+    void SetFullScreen(bool fullScreen);
     bool IsIconic() const;
     bool IsVisible() const;
     // The widget that shows this window; null before Create and after the window went.

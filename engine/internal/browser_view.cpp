@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
 
@@ -58,8 +59,23 @@ void BrowserView::childEvent(QChildEvent* event) {
     QWebEngineView::childEvent(event);
 }
 
+bool BrowserView::ZoomByWheel(const QWheelEvent& wheel) {
+    if (!(wheel.modifiers() & Qt::ControlModifier)) return false;
+    constexpr int kNotch = 120;
+    wheelRest_ += wheel.angleDelta().y();
+    const int steps = wheelRest_ / kNotch;
+    wheelRest_ -= steps * kNotch;
+    const auto browser = browser_.lock();
+    if (steps != 0 && browser) browser->GetClient()->OnZoomWheel(*browser, steps);
+    return true;
+}
+
 bool BrowserView::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::Wheel:
+            // The page neither scrolls nor sees it: Ctrl+wheel is the browser's zoom.
+            if (ZoomByWheel(*static_cast<QWheelEvent*>(event))) return true;
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
         case QEvent::TouchBegin:

@@ -5,6 +5,7 @@
 #include <memory>
 
 class CefBrowser;
+class QWheelEvent;
 
 class BrowserView : public QWebEngineView {
 public:
@@ -20,5 +21,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Ctrl+wheel over the page: whole notches of it, reported to the client as zoom steps.
+    bool ZoomByWheel(const QWheelEvent& wheel);
+
     std::weak_ptr<CefBrowser> browser_;
+    int wheelRest_ = 0;
 };

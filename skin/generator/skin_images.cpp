@@ -88,6 +88,13 @@ void Download(QPainter& p, const QColor& c) {
         QPolygonF({QPointF(8, 17.5), QPointF(8, 20.5), QPointF(20, 20.5), QPointF(20, 17.5)}));
 }
 
+void History(QPainter& p, const QColor& c) {
+    p.setPen(Stroke(c, 1.7));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(14, 14), 6.8, 6.8);
+    p.drawPolyline(QPolygonF({QPointF(14, 9.8), QPointF(14, 14.3), QPointF(17, 16.2)}));
+}
+
 void NavButton(const QString& name, const std::function<void(QPainter&, const QColor&)>& glyph,
                bool withDisabled) {
     const State states[] = {{"_1", QColor(), QColor(0x5F, 0x63, 0x68)},
@@ -326,6 +333,7 @@ int main(int argc, char** argv) {
     NavButton(QStringLiteral("btn_home"), Home, false);
     NavButton(QStringLiteral("btn_coupon"), Coupon, false);
     NavButton(QStringLiteral("btn_download"), Download, false);
+    NavButton(QStringLiteral("btn_history"), History, false);
     SearchButton();
     Tabs();
     SysButtons(QStringLiteral("browser"), 27, 28, 27, {"min", "max", "restore", "close"});

@@ -12,6 +12,8 @@
 #include <regex>
 #include <sstream>
 
+#include "app/app_state.h"
+#include "platform/codepage.h"
 #include "tests/app/browser_process.h"
 #include "tests/support/stand_in_process.h"
 #include "tests/support/temp_dir.h"
@@ -153,6 +155,34 @@ TEST(DataDirectoryTest, ExactlyOneSlashBeforeTheProgramFolder) {
     EXPECT_EQ(DataDirectoryFor(u"/home/u/.config/"), u"/home/u/.config/PelloraExplorer/");
     EXPECT_EQ(DataDirectoryFor(u"/home/u/.config"), u"/home/u/.config/PelloraExplorer/");
     EXPECT_EQ(DataDirectoryFor(u""), u"/PelloraExplorer/");
+}
+
+TEST(HistoryDaysTest, OnlyAWholeNumberOfDaysFromOneOnCounts) {
+    const struct {
+        const char16_t* configured;
+        int days;
+    } rows[] = {
+        {u"30", 30}, {u"1", 1},     {u"007", 7},   {u"", 365},     {u"0", 365},
+        {u"-5", 365}, {u"30天", 365}, {u" 30", 365}, {u"3.5", 365}, {u"99999999999", 365},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(HistoryDays(row.configured), row.days)
+            << WideToMultiByte(CodePage::Utf8, row.configured);
+    }
+}
+
+TEST(LoadConfigurationTest, ReadsThePromotionTemplateAndTheHistorysDays) {
+    TempDir dir;
+    g_strDataDir = dir.wide();
+    // A template of many lines is longer than the usual 511 units of a value.
+    const std::string lines(600, 'x');
+    std::ofstream(dir.path() / "config.cfg", std::ios::binary)
+        << "[Promote]\r\ntemplate={title}\\n" << lines << "\\n{link}\r\n[History]\r\ndays=30\r\n";
+    const BrowserSettings settings = LoadConfiguration();
+    EXPECT_EQ(settings.promotionTemplate,
+              u"{title}\\n" + std::u16string(lines.begin(), lines.end()) + u"\\n{link}");
+    EXPECT_EQ(settings.historyPath, dir.wide() + u"history.db");
+    EXPECT_EQ(settings.historyDays, 30);
 }
 
 }  // namespace

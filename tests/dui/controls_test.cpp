@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "dui/controls/edit_ui.h"
+#include "dui/controls/internal/html_text.h"
 #include "dui/controls/label_ui.h"
 #include "dui/controls/list_text_element_ui.h"
 #include "dui/controls/list_ui.h"
@@ -72,6 +73,25 @@ TEST_F(ControlsTest, ClickOnALinkSendsLinkWithItsIndexAndWord) {
     wnd.SendMessage(WM_LBUTTONUP, 0, name);
     EXPECT_TRUE(wnd.seen.empty());
     EXPECT_EQ(list->GetCurSel(), 0);
+}
+
+TEST(HtmlText, CharacterReferencesKeepTextOutOfTheTags) {
+    const struct {
+        const char16_t* html;
+        std::vector<std::pair<QString, std::u16string>> runs;  // text, link word
+    } rows[] = {
+        {u"a &lt;b&gt; &amp; c", {{"a <b> & c", u""}}},
+        {u"&lt;a open&gt;x", {{"<a open>x", u""}}},
+        {u"&amp;lt;", {{"&lt;", u""}}},
+        {u"AT&T &quot;", {{"AT&T &quot;", u""}}},
+        {u"<a copy>复制 &amp; 粘贴</a> &gt;", {{"复制 & 粘贴", u"copy"}, {" >", u""}}},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::pair<QString, std::u16string>> runs;
+        for (const dui::HtmlRun& run : dui::ParseHtmlText(row.html))
+            runs.push_back({run.text, run.link});
+        EXPECT_EQ(runs, row.runs) << QString::fromStdU16String(row.html).toStdString();
+    }
 }
 
 TEST_F(ControlsTest, RowsScrollWhenTheyOutgrowTheList) {

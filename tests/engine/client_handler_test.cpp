@@ -314,6 +314,54 @@ TEST_F(ClientHandler, MenuCommandsOpenTabCopyLinkAndOpenDeveloperTools) {
     EXPECT_TRUE(WaitUntil([&] { return countDevTools() == 0; }));
 }
 
+TEST_F(ClientHandler, PageMenuEntriesOfTheWindowEndThePageMenuAndComeBackAsMessages) {
+    const auto browser = Open(ServerUrl16("/page?title=Entries"));
+    ASSERT_TRUE(browser);
+    constexpr int kEntry = 26800;
+    handler->SetPageMenuEntries({{kEntry, u"复制文案", false}});
+    const struct {
+        const char* name;
+        int flags;
+        bool shown;
+    } cases[] = {
+        {"page", CM_TYPEFLAG_PAGE, true},
+        {"selected text", CM_TYPEFLAG_PAGE | CM_TYPEFLAG_SELECTION, true},
+        {"link", CM_TYPEFLAG_PAGE | CM_TYPEFLAG_LINK, false},
+        {"field", CM_TYPEFLAG_PAGE | CM_TYPEFLAG_EDITABLE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CefContextMenuParams params;
+        params.typeFlags = c.flags;
+        CefMenuModel model;
+        AppendEngineMenu(params, model);
+        handler->OnBeforeContextMenu(*browser, params, model);
+        ASSERT_FALSE(model.items().empty());
+        const CefMenuModel::Item& last = model.items().back();
+        EXPECT_EQ(last.commandId == kEntry, c.shown);
+        if (c.shown) {
+            EXPECT_EQ(last.label, u"复制文案");
+            EXPECT_FALSE(last.enabled);
+        }
+    }
+
+    CefContextMenuParams page;
+    page.typeFlags = CM_TYPEFLAG_PAGE;
+    EXPECT_TRUE(handler->OnContextMenuCommand(*browser, page, kEntry));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Has(WM_BROWSER_MENU_COMMAND); }));
+    const RecordedMessage chosen = recorder.Of(WM_BROWSER_MENU_COMMAND)[0];
+    EXPECT_EQ(chosen.wParam, static_cast<WPARAM>(browser->GetIdentifier()));
+    EXPECT_EQ(chosen.command, kEntry);
+
+    // Taken away, the entry is neither shown nor taken.
+    handler->SetPageMenuEntries({});
+    CefMenuModel model;
+    AppendEngineMenu(page, model);
+    handler->OnBeforeContextMenu(*browser, page, model);
+    EXPECT_NE(model.items().back().commandId, kEntry);
+    EXPECT_FALSE(handler->OnContextMenuCommand(*browser, page, kEntry));
+}
+
 TEST_F(ClientHandler, CloseBrowserFromAnotherThreadClosesOnTheUiThread) {
     const auto browser = Open(ServerUrl16("/page?title=Close"));
     ASSERT_TRUE(browser);

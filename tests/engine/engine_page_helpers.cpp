@@ -61,7 +61,16 @@ QString PageUrl(CefBrowser& browser) {
     return page ? page->url().toString() : QString();
 }
 
-bool ClickElement(CefBrowser& browser, const QString& selector) {
+bool ClickElement(CefBrowser& browser, const QString& selector, Qt::KeyboardModifiers modifiers) {
+    // Input reaches a page only once it has shown a frame: wait for two of them.
+    RunScript(browser, QStringLiteral("window.__testFramed = false; requestAnimationFrame("
+                                      "function () { requestAnimationFrame(function () {"
+                                      " window.__testFramed = true; }); }); true"));
+    if (!WaitUntil([&browser] {
+            return RunScript(browser, QStringLiteral("window.__testFramed")).toBool();
+        }, 5000)) {
+        return false;
+    }
     const QVariantList middle =
         RunScript(browser, QStringLiteral("(function () { var e = document.querySelector('%1');"
                                           " if (!e) return []; var r = e.getBoundingClientRect();"
@@ -74,10 +83,10 @@ bool ClickElement(CefBrowser& browser, const QString& selector) {
     const QPointF point(middle[0].toDouble(), middle[1].toDouble());
     const QPointF global = target->mapToGlobal(point);
     QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+                      modifiers);
     QApplication::sendEvent(target, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+                        modifiers);
     QApplication::sendEvent(target, &release);
     return true;
 }

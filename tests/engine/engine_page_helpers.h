@@ -15,7 +15,8 @@ QString PageUrl(CefBrowser& browser);
 // What the user does in the page, as the window system delivers it to the page's view: a click
 // in the middle of the first element the selector finds, a key press (Shift, which types
 // nothing).
-bool ClickElement(CefBrowser& browser, const QString& selector);
+bool ClickElement(CefBrowser& browser, const QString& selector,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void PressKey(CefBrowser& browser);
 
 // A handler posting to a recorder, and browsers made with it in a shown host widget.

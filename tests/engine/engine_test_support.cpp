@@ -245,6 +245,9 @@ LRESULT MessageRecorder::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
         }
         case WM_BROWSER_CREATED:
             break;
+        case WM_BROWSER_MENU_COMMAND:
+            recorded.command = static_cast<int>(lParam);
+            break;
         default:
             return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
     }

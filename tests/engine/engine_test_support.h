@@ -43,6 +43,7 @@ struct RecordedMessage {
     std::u16string name;  // the suggested name of a download
     BrowserLoadingState state;
     std::shared_ptr<DownloadRequest> download;  // the whole request of a download
+    int command = 0;  // the entry of WM_BROWSER_MENU_COMMAND
 };
 
 // A hidden toolkit window that takes the engine's messages, copies and frees their payloads.

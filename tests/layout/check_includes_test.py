@@ -16,7 +16,7 @@ HEADERS = [
     'dui/core/window_api.h', 'dui/core/internal/window_table.h', 'dui/controls/control_ui.h',
     'dui/resources/resource_manager.h', 'dui/builder/window_impl_base.h',
     'dui/desktop/clipboard.h', 'engine/cef_webkit_ui.h', 'engine/internal/browser_page.h',
-    'ui/frame_wnd.h', 'app/config.h', 'updater/http_client.h', 'updater/window/update_wnd.h',
+    'ui/frame_wnd.h', 'app/config.h', 'store/history_store.h', 'updater/http_client.h', 'updater/window/update_wnd.h',
 ]
 
 # (including file, include line, the offence's words or None when it is allowed)
@@ -34,6 +34,12 @@ CASES = [
     ('engine/a.cpp', '"ui/frame_wnd.h"', 'engine/ may not use it'),
     ('engine/a.cpp', '"engine/internal/browser_page.h"', None),
     ('ui/a.cpp', '"engine/cef_webkit_ui.h"', None),
+    ('ui/a.cpp', '"store/history_store.h"', None),
+    ('app/a.cpp', '"store/history_store.h"', None),
+    ('store/a.cpp', '"platform/files.h"', None),
+    ('store/a.cpp', '"service/text_utils.h"', 'store/ may not use it'),
+    ('engine/a.cpp', '"store/history_store.h"', 'engine/ may not use it'),
+    ('service/a.cpp', '"store/history_store.h"', 'service/ may not use it'),
     ('ui/a.cpp', '"engine/internal/browser_page.h"', 'internal to engine/'),
     ('ui/a.cpp', '"dui/core/internal/window_table.h"', 'internal to dui/'),
     ('tests/engine/a.cpp', '"engine/internal/browser_page.h"', None),

@@ -1,6 +1,7 @@
 #include "tests/ui/browser_window_fixture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dui/controls/edit_ui.h"
 #include "dui/core/window_api.h"
@@ -21,8 +22,9 @@ void BrowserWindowTest::SetUp() {
     ASSERT_TRUE(WaitShown(homeKey_, u"home"));
 }
 
-void BrowserWindowTest::OpenFrame(const BrowserSettings& settings) {
-    frame_ = std::make_unique<CFrameWnd>(settings);
+void BrowserWindowTest::OpenFrame(const BrowserSettings& settings,
+                                  HistoryActions historyActions) {
+    frame_ = std::make_unique<CFrameWnd>(settings, DownloadDialogs(), std::move(historyActions));
     frame_->Create(nullptr, u"Pellora浏览器", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
     frame_->CenterWindow();
     frame_->ShowWindow(true, true);

@@ -19,7 +19,8 @@ protected:
 
     // The settings the frame is opened with; tests may change them before OpenFrame.
     BrowserSettings Settings() const;
-    void OpenFrame(const BrowserSettings& settings);
+    // The history window asks the user through `historyActions`.
+    void OpenFrame(const BrowserSettings& settings, HistoryActions historyActions = {});
 
     CFrameWnd& Frame() { return *frame_; }
     CClientUI& Client() { return *g_pClientUI; }

@@ -22,7 +22,7 @@ protected:
         TheStandIn().Reset();
     }
 
-    static ItemPageScript LookUp(int64_t itemId) {
+    static ItemPageAnswer LookUp(int64_t itemId) {
         const std::u16string url =
             u"https://item.taobao.com/item.htm?id=" + FromNativePath(std::to_string(itemId));
         return LookUpItem({3, 41, itemId, url, kTestPid, {kImageBase}});
@@ -58,7 +58,7 @@ TEST_F(ItemLookupJob, ConvertsThenReadsThePriceAndBuildsTheButtons) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         TheStandIn().Reset();
-        const ItemPageScript answer = LookUp(row.id);
+        const ItemPageAnswer answer = LookUp(row.id);
         EXPECT_EQ(answer.browserId, 3);
         EXPECT_EQ(answer.serial, 41u);
         const std::u16string page = UnescapeJs(answer.script);

@@ -8,6 +8,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
+#include <utility>
 
 #include "engine/cef_browser.h"
 #include "service/service_endpoints.h"
@@ -31,15 +32,23 @@ StandInProcess& ItemPageWindowTest::StandIn() {
     return standIn;
 }
 
-void ItemPageWindowTest::SetUp() {
-    ASSERT_TRUE(StandIn().Reset());
-    const std::u16string host = StandIn().HostText();
-    SetServiceEndpoints(host, host + u"/v1", host + u"/v2");
-    BrowserSettings settings = Settings();
+void ItemPageWindowTest::SetUp() { OpenItemFrame(ItemPageSettings()); }
+
+BrowserSettings ItemPageWindowTest::ItemPageSettings() {
+    BrowserSettings settings;
+    settings.version = u"1.00";
     settings.home = ItemUrl("id=520000000001");
     settings.imageBase = ImageBase();
     settings.itemPageAnchorWaitMs = kAnchorWaitMs;
-    OpenFrame(settings);
+    return settings;
+}
+
+void ItemPageWindowTest::OpenItemFrame(const BrowserSettings& settings,
+                                       HistoryActions historyActions) {
+    ASSERT_TRUE(StandIn().Reset());
+    const std::u16string host = StandIn().HostText();
+    SetServiceEndpoints(host, host + u"/v1", host + u"/v2");
+    OpenFrame(settings, std::move(historyActions));
     ASSERT_TRUE(WaitUntil([this] {
         return Client().TabCount() == 1 && Client().CurrentTab()->webkit->GetBrowserId() != 0;
     }));

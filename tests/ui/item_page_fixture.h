@@ -31,6 +31,10 @@ protected:
     // Opens a frame whose home page is the first sample item, with the service and the image
     // host on the stand-in; the stand-in (one for the test program) starts without rules.
     void SetUp() override;
+    // The settings SetUp opens the frame with.
+    static BrowserSettings ItemPageSettings();
+    // Opens the frame with the settings, the stand-in without rules, and waits for its first tab.
+    void OpenItemFrame(const BrowserSettings& settings, HistoryActions historyActions = {});
 
     static StandInProcess& StandIn();
     // "http://<host>:<port>/item.htm?" + query

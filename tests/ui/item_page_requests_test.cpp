@@ -22,8 +22,8 @@ void PrintTo(const Ran& ran, std::ostream* out) {
 
 class RecordingView : public IItemPageView {
 public:
-    void RunItemPageScript(int browserId, const std::u16string& script) override {
-        ran.push_back({browserId, script});
+    void ShowAnswer(const ItemPageAnswer& answer) override {
+        ran.push_back({answer.browserId, answer.script});
     }
     std::vector<Ran> ran;
 };
@@ -32,10 +32,12 @@ public:
 class ItemPageRequests : public testing::Test {
 protected:
     // The answer a lookup would give, telling which lookup it was.
-    static ItemPageScript AnswerTo(const ItemLookup& lookup) {
-        return {lookup.browserId, lookup.serial,
-                u"page " + lookup.pageUrl + u" serial " +
-                    FromNativePath(std::to_string(lookup.serial))};
+    static ItemPageAnswer AnswerTo(const ItemLookup& lookup) {
+        return {
+            lookup.browserId,
+            lookup.serial,
+            u"page " + lookup.pageUrl + u" serial " + FromNativePath(std::to_string(lookup.serial)),
+            {}};
     }
     // Answers the oldest lookup still open.
     void AnswerNext() {
@@ -122,8 +124,8 @@ TEST_F(ItemPageRequests, BrowsersAreIndependentAndStrayAnswersAreIgnored) {
     requests.Request(7, kItem1, u"mm_1_2_3");
     requests.Request(8, kItem2, u"mm_1_2_3");
     ASSERT_EQ(started.size(), 2u);
-    requests.Finish({9, started[0].serial, u"unknown browser"});
-    requests.Finish({7, started[1].serial, u"another browser's serial"});
+    requests.Finish({9, started[0].serial, u"unknown browser", {}});
+    requests.Finish({7, started[1].serial, u"another browser's serial", {}});
     EXPECT_TRUE(view.ran.empty());
     ItemLookup first = open[0];
     open.erase(open.begin());

@@ -98,4 +98,37 @@ TEST_F(RealInput, TheAddressBoxTakesSelectAllTypingAndEnter) {
     EXPECT_EQ(Client().TabCount(), 1);
 }
 
+TEST_F(RealInput, CtrlFThenTypingFindsInThePageAsTyped) {
+    TabInfo& tab = *Client().CurrentTab();
+    RunScript(*tab.webkit->GetBrowser(), "document.body.textContent = 'ab abc abcd'; true");
+    QWidget* host = tab.webkit->GetNativeWidget();
+    ASSERT_TRUE(ClickAt(host->mapToGlobal(QPoint(host->width() / 2, host->height() / 2))));
+    ASSERT_TRUE(Key(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(Type(QStringLiteral("abc")));
+    CControlUI* count = Find(u"label_find_count");
+    EXPECT_TRUE(WaitUntil([count] { return count->GetText() == u"1/2"; }, 5000));
+    ASSERT_TRUE(Key(QStringLiteral("Return")));
+    EXPECT_TRUE(WaitUntil([count] { return count->GetText() == u"2/2"; }, 5000));
+    ASSERT_TRUE(Key(QStringLiteral("Escape")));
+    EXPECT_TRUE(WaitUntil([this] { return !Find(u"container_find")->IsVisible(); }, 5000));
+}
+
+TEST_F(RealInput, CtrlWheelOverThePageZoomsOneStepANotch) {
+    TabInfo& tab = *Client().CurrentTab();
+    QWidget* host = tab.webkit->GetNativeWidget();
+    ASSERT_TRUE(ClickAt(host->mapToGlobal(QPoint(host->width() / 2, host->height() / 2))));
+    // Button 4 is one notch up, 5 one down.
+    ASSERT_TRUE(Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"),
+                         QStringLiteral("4"), QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+    EXPECT_TRUE(WaitUntil([this] { return Client().CurrentZoom() == 110; }, 5000));
+    ASSERT_TRUE(Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"),
+                         QStringLiteral("5"), QStringLiteral("click"), QStringLiteral("5"),
+                         QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+    EXPECT_TRUE(WaitUntil([this] { return Client().CurrentZoom() == 90; }, 5000));
+    // Without Ctrl the wheel scrolls and the zoom stays.
+    ASSERT_TRUE(Xdotool({QStringLiteral("click"), QStringLiteral("5")}));
+    RunEventsFor(300);
+    EXPECT_EQ(Client().CurrentZoom(), 90);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 #include "dui/controls/internal/html_text.h"
 
 #include <QFontMetrics>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "dui/controls/control_ui.h"
 
@@ -15,8 +18,23 @@ std::vector<HtmlRun> ParseHtmlText(const std::u16string& html) {
         if (!current.isEmpty()) runs.push_back({current, link});
         current.clear();
     };
+    static const std::pair<QLatin1String, QChar> kReferences[] = {
+        {QLatin1String("&lt;"), QLatin1Char('<')},
+        {QLatin1String("&gt;"), QLatin1Char('>')},
+        {QLatin1String("&amp;"), QLatin1Char('&')},
+    };
     int pos = 0;
     while (pos < text.size()) {
+        if (text[pos] == QLatin1Char('&')) {
+            const auto* reference = std::find_if(
+                std::begin(kReferences), std::end(kReferences),
+                [&](const auto& r) { return QStringView(text).mid(pos).startsWith(r.first); });
+            if (reference != std::end(kReferences)) {
+                current += reference->second;
+                pos += reference->first.size();
+                continue;
+            }
+        }
         int close = text[pos] == QLatin1Char('<') ? text.indexOf(QLatin1Char('>'), pos) : -1;
         if (close < 0) {
             current += text[pos++];

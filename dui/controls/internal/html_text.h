@@ -1,6 +1,6 @@
 #pragma once
 // The small HTML of list cells: plain text and links written "<a word>text</a>", where the word
-// names the link. Other tags are dropped.
+// names the link. Other tags are dropped; "&lt;", "&gt;" and "&amp;" are the characters they name.
 #include <QFont>
 #include <QRect>
 #include <QString>

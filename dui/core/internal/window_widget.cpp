@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QWindow>
 #include <cmath>
+#include <optional>
 
 #include "dui/core/internal/message_event.h"
 #include "dui/core/internal/modal_loop.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_MBUTTON = 0x0010;
 
 // The key press last handed to a window's filters on its way to a native child. Qt passes a
 // key the child leaves unused on to the child's parents with the same event; those see it
@@ -32,6 +34,22 @@ struct FilteredKey {
 };
 FilteredKey g_filteredKey;
 const QKeyEvent* g_propagatedToWindow = nullptr;
+// The modifiers of the key press a window is handling, while it handles it.
+std::optional<Qt::KeyboardModifiers> g_keyModifiers;
+
+// Sets what GetKeyState answers for as long as a key press is handled.
+class KeyInput {
+public:
+    explicit KeyInput(const QKeyEvent& key) : outer_(g_keyModifiers) {
+        g_keyModifiers = key.modifiers();
+    }
+    ~KeyInput() { g_keyModifiers = outer_; }
+    KeyInput(const KeyInput&) = delete;
+    KeyInput& operator=(const KeyInput&) = delete;
+
+private:
+    std::optional<Qt::KeyboardModifiers> outer_;
+};
 
 bool AlreadyFiltered(const QKeyEvent* key, QWidget* receiver) {
     const FilteredKey& last = g_filteredKey;
@@ -62,6 +80,7 @@ protected:
         g_filteredKey = FilteredKey{key, key->key(), key->timestamp(), target};
         unsigned vk = VirtualKeyOf(key->key());
         if (vk == 0) return false;
+        const KeyInput input(*key);
         return window->Owner()->PreTranslateMessage(WM_KEYDOWN, vk, 1);
     }
 };
@@ -78,6 +97,10 @@ LPARAM ScreenPos(const QPointF& global) {
 }
 
 }  // namespace
+
+Qt::KeyboardModifiers KeyModifiersOfInput() {
+    return g_keyModifiers.value_or(QGuiApplication::keyboardModifiers());
+}
 
 unsigned VirtualKeyOf(int qtKey) {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
@@ -114,6 +137,11 @@ unsigned VirtualKeyOf(int qtKey) {
             return VK_PRIOR;
         case Qt::Key_PageDown:
             return VK_NEXT;
+        case Qt::Key_Equal:
+        case Qt::Key_Plus:
+            return VK_OEM_PLUS;
+        case Qt::Key_Minus:
+            return VK_OEM_MINUS;
         case Qt::Key_Shift:
             return VK_SHIFT;
         case Qt::Key_Control:
@@ -334,6 +362,8 @@ void WindowWidget::mousePressEvent(QMouseEvent* e) {
         Dispatch(WM_LBUTTONDOWN, MK_LBUTTON, client);
     } else if (e->button() == Qt::RightButton) {
         Dispatch(WM_RBUTTONDOWN, MK_RBUTTON, ClientPos(e->position()));
+    } else if (e->button() == Qt::MiddleButton) {
+        Dispatch(WM_MBUTTONDOWN, MK_MBUTTON, ClientPos(e->position()));
     }
 }
 
@@ -343,6 +373,8 @@ void WindowWidget::mouseReleaseEvent(QMouseEvent* e) {
         Dispatch(WM_LBUTTONUP, 0, ClientPos(e->position()));
     } else if (e->button() == Qt::RightButton) {
         Dispatch(WM_RBUTTONUP, 0, ClientPos(e->position()));
+    } else if (e->button() == Qt::MiddleButton) {
+        Dispatch(WM_MBUTTONUP, 0, ClientPos(e->position()));
     }
 }
 
@@ -389,6 +421,7 @@ void WindowWidget::keyPressEvent(QKeyEvent* e) {
         return;
     }
     unsigned vk = VirtualKeyOf(e->key());
+    const KeyInput input(*e);
     if (vk != 0) Dispatch(WM_KEYDOWN, vk, static_cast<LPARAM>(e->count()));
 }
 

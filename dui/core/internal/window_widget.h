@@ -77,5 +77,9 @@ WindowWidget* WindowWidgetOf(QWidget* widget);
 
 // Maps a key of Qt to the virtual key code of WM_KEYDOWN; 0 for keys without one.
 unsigned VirtualKeyOf(int qtKey);
+// The modifier keys of the key press being handled (Qt's own record knows only those the window
+// system delivered, not a key event sent to a widget), else those down now; what GetKeyState
+// answers from.
+Qt::KeyboardModifiers KeyModifiersOfInput();
 
 }  // namespace dui
