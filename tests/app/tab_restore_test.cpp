@@ -147,6 +147,7 @@ TEST_F(TabRestore, TabsOpenedWithKeysComeBackAfterAKillButNotAfterANormalClose) 
             });
         },
         [](pid_t pid) { kill(pid, SIGKILL); });
+    ASSERT_TRUE(WasReady(first));
     ASSERT_EQ(first.exitCode, -1) << "killed";
 
     // Second run: the home page and the three tabs, the last one current; the tab with history
@@ -163,12 +164,14 @@ TEST_F(TabRestore, TabsOpenedWithKeysComeBackAfterAKillButNotAfterANormalClose) 
             EXPECT_TRUE(Xdotool("key alt+Left"));
             return WaitFor([this] { return pages_.Hits("home") == 3; }, 10);
         });
+    ASSERT_TRUE(WasReady(second));
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(Count(second.output, "\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key"), 4) << second.output;
     EXPECT_EQ(pages_.Hits("home"), 3) << "the first run's, this run's home tab, and Alt+Left";
 
     // Third run, after the normal end of the second: the home page alone.
     const ProcessResult third = StartBrowser(Environment());
+    ASSERT_TRUE(WasReady(third));
     EXPECT_EQ(third.exitCode, 0);
     EXPECT_EQ(Count(third.output, "\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key"), 1) << third.output;
 }
