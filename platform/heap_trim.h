@@ -5,4 +5,4 @@
 // Any thread may call it.
 #include <chrono>
 
-void ReturnFreeHeapSoon(std::chrono::milliseconds delay = std::chrono::seconds(1));
+void ReturnFreeHeapSoon(std::chrono::milliseconds delay = std::chrono::seconds(2));
