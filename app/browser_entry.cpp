@@ -54,6 +54,8 @@ CFrameWnd* StartBrowserWindow(int& argc, char** argv) {
     g_hMainWnd = frame->Create(nullptr, u"Pellora浏览器", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
     frame->CenterWindow();
+    // While the window's first tab waits for its timer.
+    StartEngine();
     return frame;
 }
 

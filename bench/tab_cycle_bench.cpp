@@ -1,7 +1,9 @@
 // Opens 50 tabs in the browser's own window, one after another and each to its page's load end,
 // then closes them, in rounds. Reports the time per tab and the memory (PSS of this process and
-// all its engine sub-processes) before, with the 50 tabs and after closing them: what the closed
-// tabs leave behind must not grow from round to round.
+// all its engine sub-processes) before, with the 50 tabs and after closing them. Goals: after
+// closing, the memory is at most 1.3 times what it was with the home tab alone, as the browser
+// leaves it by itself (the bench hands nothing back to the system), and what the closed tabs
+// leave in use does not grow from round to round.
 // Run by hand, loopback only (the argument is the number of rounds, 3 by default, at most 20):
 //   unshare -n bash -c 'ip link set lo up; exec build/bin/TabCycleBench [rounds]'
 // The program is its own engine sub-process, as the browser is.
@@ -42,6 +44,8 @@ constexpr int kSettleMs = 2000;
 // What closed tabs may leave in use per round after the first: 20 KB a tab. A tab holds about
 // 9 MiB in this process, so keeping its view, page or controls would show far above this.
 constexpr double kMaxGrowthPerRoundMiB = 1.0;
+// What all processes may hold after closing the 50, against the home tab alone.
+constexpr double kMemoryGoal = 1.3;
 
 // Each page reports its load end with its tab number.
 struct LoadEnds {
@@ -122,8 +126,6 @@ struct Round {
     double closeMsPerTab = 0;
     Snapshot withTabs;
     Snapshot afterClosing;
-    // The same with the free memory the heap keeps handed back: what is still in use.
-    Snapshot afterTrim;
 };
 
 Round CycleTabs(LoadEnds& ends, const std::string& server, std::size_t homeProcesses) {
@@ -146,8 +148,6 @@ Round CycleTabs(LoadEnds& ends, const std::string& server, std::size_t homeProce
     });
     round.closeMsPerTab = closeSeconds * 1000 / kTabs;
     round.afterClosing = SettledSnapshot(homeProcesses);
-    malloc_trim(0);
-    round.afterTrim = TakeSnapshot();
     return round;
 }
 
@@ -193,12 +193,9 @@ int main(int argc, char** argv) {
         _exit(1);
     }
     const std::size_t homeProcesses = OurProcesses().size();
-    const Snapshot before = SettledSnapshot(homeProcesses);
+    const Snapshot base = SettledSnapshot(homeProcesses);
     std::printf("PSS in MiB, in brackets the part no file backs\n");
-    PrintSnapshot("home tab only", before);
-    malloc_trim(0);
-    const Snapshot base = TakeSnapshot();
-    PrintSnapshot("and malloc_trim", base);
+    PrintSnapshot("home tab only", base);
     const int rounds = RoundsFrom(argc, argv);
     std::vector<Snapshot> after;
     bool processesEnded = true;
@@ -210,28 +207,34 @@ int main(int argc, char** argv) {
                     i + 1, round.openMsPerTab, round.closeMsPerTab);
         PrintSnapshot(("with " + std::to_string(kTabs + 1) + " tabs").c_str(), round.withTabs);
         PrintSnapshot("after closing 50", round.afterClosing);
-        PrintSnapshot("and malloc_trim", round.afterTrim);
         std::fflush(stdout);
-        after.push_back(round.afterTrim);
+        after.push_back(round.afterClosing);
     }
     bool met = false;
     if (ok) {
         const Snapshot& first = after.front();
         const Snapshot& last = after.back();
         const double growth = last.heapInUseMiB - first.heapInUseMiB;
+        double worstRatio = 0;
+        for (const Snapshot& snapshot : after) {
+            worstRatio = std::max(worstRatio, snapshot.all.pssMiB / base.all.pssMiB);
+        }
         std::printf(
             "after closing, over the home tab alone, round 1 and round %d: heap in use "
-            "%+.1f and %+.1f MiB; after malloc_trim all %+.0f and %+.0f MiB (%+.0f and "
-            "%+.0f)\n",
+            "%+.1f and %+.1f MiB; all %+.0f and %+.0f MiB (%+.0f and %+.0f)\n",
             rounds, first.heapInUseMiB - base.heapInUseMiB, last.heapInUseMiB - base.heapInUseMiB,
             first.all.pssMiB - base.all.pssMiB, last.all.pssMiB - base.all.pssMiB,
             first.all.anonMiB - base.all.anonMiB, last.all.anonMiB - base.all.anonMiB);
+        std::printf(
+            "after closing, all processes at most %.2f times the home tab alone (goal <= %.1f)\n",
+            worstRatio, kMemoryGoal);
         std::printf(
             "heap in use grew %.2f MiB per round after the first (goal <= %.1f); closed "
             "tabs' processes %s\n",
             rounds > 1 ? growth / (rounds - 1) : 0.0, kMaxGrowthPerRoundMiB,
             processesEnded ? "all ended" : "NOT ALL ENDED");
-        met = processesEnded && growth <= kMaxGrowthPerRoundMiB * (rounds - 1);
+        met = processesEnded && worstRatio <= kMemoryGoal &&
+              growth <= kMaxGrowthPerRoundMiB * (rounds - 1);
         std::printf("%s\n", met ? "goals met" : "goals missed");
     } else {
         std::printf("a tab did not reach its load end within %d ms; the log is in %s\n",

@@ -18,6 +18,7 @@
 #include "engine/internal/browser_page.h"
 #include "engine/internal/browser_view.h"
 #include "engine/internal/engine_context.h"
+#include "engine/internal/first_page.h"
 #include "engine/internal/load_error.h"
 
 namespace {
@@ -148,7 +149,7 @@ std::shared_ptr<CefBrowser> Create(const CefWindowInfo& info,
                                    const std::shared_ptr<CCefClientHandler>& client,
                                    const CefBrowserSettings& settings) {
     auto* view = new BrowserView(info.parent_window);
-    auto* page = new BrowserPage(EngineProfile(), view);
+    BrowserPage* page = NewBrowserPage(view);
     ApplySettings(settings, *page->settings());
     view->setPage(page);
     auto browser = std::make_shared<CefBrowser>(++g_lastBrowserId, view, page, client);

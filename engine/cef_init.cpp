@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/cef_browser.h"
 #include "engine/internal/engine_context.h"
+#include "engine/internal/first_page.h"
 #include "platform/codepage.h"
 #include "platform/diag.h"
 #include "platform/folders.h"
@@ -83,7 +85,13 @@ void InitCef(DesktopActions desktop) {
 
 bool RendererSandboxUnavailable() { return g_sandboxUnavailable; }
 
+void StartEngine() {
+    // After what is already queued: the window shows itself first.
+    QTimer::singleShot(0, QCoreApplication::instance(), &PrepareFirstPage);
+}
+
 void CefShutdown() {
     CefBrowser::CloseAll();
+    DropFirstPage();
     ReleaseEngineProfile();
 }

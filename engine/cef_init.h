@@ -20,5 +20,10 @@ void InitCef(DesktopActions desktop);
 // without user namespaces); false when they have it or it was turned off from outside.
 bool RendererSandboxUnavailable();
 
+// Starts the engine and the renderer of the first browser as soon as the event loop runs (after
+// what is already queued), while the window waits to open its first tab; the first browser
+// created afterwards takes that renderer. Needs the QApplication.
+void StartEngine();
+
 // Closes every browser and releases the engine's profile; the QApplication must still exist.
 void CefShutdown();

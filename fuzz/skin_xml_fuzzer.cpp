@@ -1,5 +1,9 @@
-// Skin XML through the builder and a layout pass. Whatever the text, building ends, every
-// control gets a well-formed rectangle and no sum of attribute numbers overflows.
+// Skin XML through the builder, then a layout pass and a paint at the skin window's own size
+// (when it gives one), at 800x600 and at no size at all. Whatever the text, building ends,
+// every control gets a well-formed rectangle, no sum of attribute numbers overflows and
+// painting ends.
+#include <QImage>
+#include <QPainter>
 #include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CControlUI* root = builder.Create(xml, u"", nullptr, &manager);
     if (!root) return 0;
     Require(manager.AttachDialog(root));
-    root->SetPos(RECT{0, 0, 800, 600}, false);
-    CheckTree(root, 0);
+    const SIZE own = manager.GetInitSize();
+    static QImage canvas(800, 600, QImage::Format_ARGB32_Premultiplied);
+    for (const RECT& area : {RECT{0, 0, own.cx, own.cy}, RECT{0, 0, 800, 600}, RECT{}}) {
+        if (area.right < 0 || area.bottom < 0) continue;
+        root->SetPos(area, false);
+        CheckTree(root, 0);
+        QPainter painter(&canvas);
+        root->DoPaint(painter, area);
+    }
     return 0;
 }

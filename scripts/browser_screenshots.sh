@@ -121,6 +121,32 @@ scene_zoom() {
   shoot zoom_sign
 }
 
+# A page's alert over the home page, in Chinese: typed as a javascript: address, so that the
+# page of the stand-in shows it; answered with Enter.
+scene_alert() {
+  wait_for_request "/" 1
+  read -r fx fy < <(frame_origin) || exit 1
+  # The address box, right of the four navigation buttons.
+  xdotool mousemove $((fx + 300)) $((fy + 59)) click 1
+  sleep 0.3
+  xdotool key ctrl+a
+  # "授权已失效，请重新授权后再试" ("the authorisation has expired, authorise again").
+  xdotool type --delay 10 "javascript:alert('\\u6388\\u6743\\u5df2\\u5931\\u6548\\uff0c\\u8bf7\\u91cd\\u65b0\\u6388\\u6743\\u540e\\u518d\\u8bd5')"
+  xdotool key Return
+  local box
+  box=$(timeout 20 xdotool search --sync --onlyvisible --name "127.0.0.1:$port 显示" | head -n 1 || true)
+  [ -n "$box" ] || fail "no alert within 20 s"
+  # A bare X server draws no title bars: the title is said here.
+  echo "the alert's title: $(xdotool getwindowname "$box")"
+  shoot alert
+  xdotool key Return
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "127.0.0.1:$port 显示" >/dev/null || return 0
+    sleep 0.1
+  done
+  fail "the alert stayed after Enter"
+}
+
 start_browser() {
   XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run "$build/bin/PelloraExplorer" >"$work/browser.out" 2>&1 &
   browser=$!

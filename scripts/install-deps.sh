@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  qt6-base-dev qt6-webengine-dev libgl-dev
+  qt6-base-dev qt6-webengine-dev libgl-dev qt6-translations-l10n
   libcurl4-openssl-dev rapidjson-dev libminizip-dev libdeflate-dev zlib1g-dev libssl-dev
   libsqlite3-dev sqlite3
   libcpp-httplib-dev googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -14,9 +14,9 @@ void* CHorizontalLayoutUI::GetInterface(const std::u16string& name) {
 void CHorizontalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
     CControlUI::SetPos(rc, bNeedInvalidate);
     RECT inner = InnerRect(m_rcItem);
-    SIZE available{inner.right - inner.left, inner.bottom - inner.top};
+    SIZE available{std::max(0, inner.right - inner.left), std::max(0, inner.bottom - inner.top)};
     dui::LineShares shares(m_items, available, m_iChildPadding, true);
-    int x = inner.left;
+    long long x = inner.left;
     for (CControlUI* item : m_items) {
         if (!item->IsVisible()) continue;
         const RECT& pad = item->GetPadding();
@@ -27,8 +27,9 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
         if (cy == 0) cy = available.cy - pad.top - pad.bottom;
         cy = std::max(0, std::clamp(cy, item->GetMinHeight(),
                                     std::max(item->GetMinHeight(), item->GetMaxHeight())));
-        RECT slot{x + pad.left, inner.top + pad.top, x + pad.left + cx, inner.bottom - pad.bottom};
+        const int left = dui::HeldCoordinate(x + pad.left);
+        RECT slot{left, inner.top + pad.top, left + cx, inner.bottom - pad.bottom};
         item->SetPos(AlignInSlot(slot, SIZE{cx, cy}, true), bNeedInvalidate);
-        x += pad.left + cx + pad.right + m_iChildPadding;
+        x += static_cast<long long>(pad.left) + cx + pad.right + m_iChildPadding;
     }
 }

@@ -22,14 +22,15 @@ void* CVerticalLayoutUI::GetInterface(const std::u16string& name) {
 void CVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
     CControlUI::SetPos(rc, bNeedInvalidate);
     RECT inner = InnerRect(m_rcItem);
-    SIZE available{inner.right - inner.left, inner.bottom - inner.top};
+    // An inset larger than the layout leaves no room, not less than none.
+    SIZE available{std::max(0, inner.right - inner.left), std::max(0, inner.bottom - inner.top)};
     dui::LineShares probe(m_items, available, m_iChildPadding, false);
     m_scrollRange = m_bVScroll ? std::max(0, probe.Total() - available.cy) : 0;
     if (m_scrollRange > 0) inner.right -= kScrollBarWidth;
     m_scrollPos = std::clamp(m_scrollPos, 0, m_scrollRange);
-    available.cx = inner.right - inner.left;
+    available.cx = std::max(0, inner.right - inner.left);
     dui::LineShares shares(m_items, available, m_iChildPadding, false);
-    int y = inner.top - m_scrollPos;
+    long long y = inner.top - m_scrollPos;
     for (CControlUI* item : m_items) {
         if (!item->IsVisible()) continue;
         const RECT& pad = item->GetPadding();
@@ -39,9 +40,10 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
         if (cx == 0) cx = available.cx - pad.left - pad.right;
         cx = std::max(0, std::clamp(cx, item->GetMinWidth(),
                                     std::max(item->GetMinWidth(), item->GetMaxWidth())));
-        RECT slot{inner.left + pad.left, y + pad.top, inner.right - pad.right, y + pad.top + cy};
+        const int top = dui::HeldCoordinate(y + pad.top);
+        RECT slot{inner.left + pad.left, top, inner.right - pad.right, top + cy};
         item->SetPos(AlignInSlot(slot, SIZE{cx, cy}, false), bNeedInvalidate);
-        y += pad.top + cy + pad.bottom + m_iChildPadding;
+        y += static_cast<long long>(pad.top) + cy + pad.bottom + m_iChildPadding;
     }
 }
 
@@ -82,14 +84,15 @@ void CVerticalLayoutUI::DoPaint(QPainter& painter, const RECT& rcPaint) {
     CContainerUI::DoPaint(painter, rcPaint);
     if (m_scrollRange <= 0) return;
     RECT inner = InnerRect(m_rcItem);
-    int track = inner.bottom - inner.top;
-    int thumb = std::max(20, track * track / (track + m_scrollRange));
-    int top = inner.top + (track - thumb) * m_scrollPos / m_scrollRange;
+    const dui::ScrollThumb thumb =
+        dui::ThumbIn(inner.bottom - inner.top, m_scrollRange, m_scrollPos);
+    if (thumb.length == 0) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 60));
-    painter.drawRoundedRect(
-        QRectF(inner.right - kScrollBarWidth + 1, top, kScrollBarWidth - 2, thumb), 2, 2);
+    painter.drawRoundedRect(QRectF(inner.right - kScrollBarWidth + 1, inner.top + thumb.offset,
+                                   kScrollBarWidth - 2, thumb.length),
+                            2, 2);
     painter.restore();
 }

@@ -1,6 +1,7 @@
 #include "engine/internal/browser_page.h"
 
 #include <QTimer>
+#include <QWebEngineView>
 #include <algorithm>
 #include <array>
 
@@ -8,6 +9,7 @@
 #include "engine/cef_client_handler.h"
 #include "engine/internal/engine_context.h"
 #include "engine/internal/load_error.h"
+#include "engine/internal/page_dialogs.h"
 #include "platform/diag.h"
 
 namespace {
@@ -29,12 +31,28 @@ bool IsEngineScheme(const QString& scheme) {
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent),
       bridge_([](CefV8Context& context) { Engine().app->OnContextCreated(context); },
-              [this] { return activation_.Consume(); }) {}
+              [this] { return activation_.Consume(); }) {
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, Feature feature) {
+                const bool allowed = AskPermission(QWebEngineView::forPage(this), origin, feature);
+                setFeaturePermission(origin, feature,
+                                     allowed ? PermissionGrantedByUser : PermissionDeniedByUser);
+            });
+}
+
+void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
+    ShowPageAlert(QWebEngineView::forPage(this), securityOrigin, msg);
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
+    return AskPageConfirm(QWebEngineView::forPage(this), securityOrigin, msg);
+}
 
 bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                                    const QString& defaultValue, QString* result) {
     if (msg != QString::fromUtf16(kBridgePromptTag)) {
-        return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+        return AskPagePrompt(QWebEngineView::forPage(this), securityOrigin, msg, defaultValue,
+                             result);
     }
     *result = bridge_.Dispatch(securityOrigin.toString(), defaultValue);
     return true;

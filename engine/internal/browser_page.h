@@ -1,7 +1,8 @@
 #pragma once
-// The engine page of one browser: the native end of the script bridge, and the hand-off of
-// addresses whose scheme the engine does not know. What the page may do only for the user (a
-// message box, an outside program) takes a gesture of the user in this page.
+// The engine page of one browser: the native end of the script bridge, the page's message
+// boxes and permission questions in Chinese, and the hand-off of addresses whose scheme the
+// engine does not know. What the page may do only for the user (a message box, an outside
+// program) takes a gesture of the user in this page.
 #include <QWebEnginePage>
 #include <memory>
 
@@ -23,6 +24,8 @@ public:
     const QUrl& LastSubmittedForm() const { return lastSubmittedForm_; }
 
 protected:
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                           const QString& defaultValue, QString* result) override;
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;

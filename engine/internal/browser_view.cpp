@@ -10,6 +10,7 @@
 #include "engine/cef_client_handler.h"
 #include "engine/cef_menu_model.h"
 #include "engine/internal/browser_page.h"
+#include "platform/heap_trim.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ CefContextMenuParams ParamsOf(const QWebEngineContextMenuRequest& request,
 }  // namespace
 
 BrowserView::BrowserView(QWidget* parent) : QWebEngineView(parent) {}
+
+// What the view's page held (many megabytes for an ordinary page) is freed with it, and the
+// heap would keep it: a browser that opens and closes tabs all day would only grow.
+BrowserView::~BrowserView() { ReturnFreeHeapSoon(); }
 
 void BrowserView::childEvent(QChildEvent* event) {
     if (event->added() && event->child()->isWidgetType()) {

@@ -10,6 +10,7 @@ class QWheelEvent;
 class BrowserView : public QWebEngineView {
 public:
     explicit BrowserView(QWidget* parent);
+    ~BrowserView() override;
 
     void SetBrowser(std::weak_ptr<CefBrowser> browser) { browser_ = std::move(browser); }
 

@@ -19,7 +19,8 @@ EngineContext& Engine();
 
 // The one profile every browser uses, created with the first browser (a QApplication must
 // exist by then): storage and cache in the settings' cache path, the page scripts installed,
-// downloads routed to the handler of the page that started them.
+// downloads routed to the handler of the page that started them, Qt's and the engine's texts
+// in the settings' locale.
 QWebEngineProfile* EngineProfile();
 // Deletes the profile; every page must be gone before.
 void ReleaseEngineProfile();

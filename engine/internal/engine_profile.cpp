@@ -8,6 +8,7 @@
 #include "engine/internal/browser_page.h"
 #include "engine/internal/cookie_mirror.h"
 #include "engine/internal/engine_context.h"
+#include "engine/internal/engine_translations.h"
 #include "engine/internal/local_file_guard.h"
 #include "engine/internal/saved_download.h"
 
@@ -61,6 +62,8 @@ void RouteDownload(QWebEngineDownloadRequest* download) {
 QWebEngineProfile* EngineProfile() {
     if (g_profile) return g_profile;
     const CefSettings& settings = Engine().settings;
+    // The engine's dialogs speak its locale from its first page on.
+    InstallEngineTranslations(settings.locale);
     const QString storage = QString::fromStdU16String(settings.cache_path);
     g_profile = new QWebEngineProfile(QStringLiteral("PelloraExplorer"));
     g_profile->setPersistentStoragePath(storage);

@@ -55,14 +55,15 @@ ProcessResult StartBrowser(const std::vector<std::string>& env,
     }
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 600 && !ended; ++i) {
+    bool wasReady = false;
+    for (int i = 0; i < 600 && !ended && !wasReady; ++i) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;
         } else if (const std::string output = ReadFile(outFile);
                    ready ? ready(output)
                          : output.find("\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key") !=
                                std::string::npos) {
-            break;
+            wasReady = true;
         } else {
             usleep(100 * 1000);
         }
@@ -84,7 +85,14 @@ ProcessResult StartBrowser(const std::vector<std::string>& env,
     }
     ProcessResult run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.ready = wasReady;
     run.output = ReadFile(outFile);
     return run;
 }
 
+::testing::AssertionResult WasReady(const ProcessResult& run) {
+    if (run.ready) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "it never got ready (exit code " << run.exitCode << "); it printed:\n"
+           << run.output;
+}

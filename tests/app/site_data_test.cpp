@@ -138,11 +138,13 @@ TEST_P(SiteDataAcrossRestarts, WhatASiteStoredASecondBeforeTheEndIsThereAtTheNex
         const auto stored = site_.StoredAt();
         return stored && Clock::now() - *stored >= std::chrono::seconds(1);
     });
+    ASSERT_TRUE(WasReady(first));
     ASSERT_EQ(first.exitCode, 0) << first.output;
     ASSERT_TRUE(site_.StoredAt());
 
     WriteConfig(site_.Url("/account"));
     const ProcessResult second = Run([this](const std::string&) { return site_.Reported(); });
+    ASSERT_TRUE(WasReady(second));
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(site_.CookieSeen(), "sid=signed-in");
     EXPECT_EQ(site_.StorageSeen(), "shop");

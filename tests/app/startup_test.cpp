@@ -47,6 +47,7 @@ protected:
 
 TEST_F(BrowserStartTest, FreshHomeGetsDataDirectoryConfigAndLog) {
     ProcessResult run = Start();
+    ASSERT_TRUE(WasReady(run));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("CommandLine\xef\xbc\x9a"), std::string::npos);
     EXPECT_NE(run.output.find("ExitProcess\n"), std::string::npos);
@@ -64,12 +65,16 @@ TEST_F(BrowserStartTest, FreshHomeGetsDataDirectoryConfigAndLog) {
 }
 
 TEST_F(BrowserStartTest, SecondStartAppendsAndKeepsOtherSettings) {
-    ASSERT_EQ(Start().exitCode, 0);
+    const ProcessResult first = Start();
+    ASSERT_TRUE(WasReady(first));
+    ASSERT_EQ(first.exitCode, 0);
     {
         std::ofstream cfg(DataDir() / "config.cfg", std::ios::app | std::ios::binary);
         cfg << "[Brisvanel]\r\nusername=u\r\n";
     }
-    ASSERT_EQ(Start().exitCode, 0);
+    const ProcessResult second = Start();
+    ASSERT_TRUE(WasReady(second));
+    ASSERT_EQ(second.exitCode, 0);
     std::string log = ReadFile(TodaysLog());
     std::regex twoStarts("(\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n" +
                          std::string(kNoSandboxLine) + "){2}");
@@ -81,7 +86,9 @@ TEST_F(BrowserStartTest, SecondStartAppendsAndKeepsOtherSettings) {
 TEST_F(BrowserStartTest, DebugModeWritesOnlyTheProgramLogAndTheRequestTrace) {
     fs::create_directories(DataDir());
     std::ofstream(DataDir() / "config.cfg") << "[Debug]\nmode=DEBUG\n";
-    ASSERT_EQ(Start().exitCode, 0);
+    const ProcessResult run = Start();
+    ASSERT_TRUE(WasReady(run));
+    ASSERT_EQ(run.exitCode, 0);
     for (const auto& e : fs::directory_iterator(DataDir() / "log")) {
         const std::string name = e.path().filename().string();
         EXPECT_TRUE(name.rfind("output_", 0) == 0 || name.rfind("request_", 0) == 0) << name;
@@ -104,6 +111,7 @@ TEST_F(BrowserStartTest, OpensTheHomePageFromTheStandInAndEndsCleanly) {
         return requests.find("/tb-session/query") != std::string::npos &&
                requests.find("\"GET\"") != std::string::npos;
     });
+    ASSERT_TRUE(WasReady(run)) << standIn.Requests();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("CreateControl ClientUI\n"), std::string::npos);
     // "新页面 key：<tick>_<random>_<length of the home URL>_0  url:<home>"
@@ -173,6 +181,7 @@ TEST(BrowserStartFailureTest, UnusableDataDirectoryStillEndsCleanly) {
     std::ofstream(home.path() / "blocker") << "x";
     ProcessResult run = StartBrowser(
         {"HOME=" + home.path().string(), "XDG_CONFIG_HOME=" + (home.path() / "blocker").string()});
+    ASSERT_TRUE(WasReady(run));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("ExitProcess"), std::string::npos);
 }
@@ -191,6 +200,7 @@ TEST(BrowserStartFailureTest, UnwritableLogFileStillEndsCleanly) {
         fs::create_directories(logDir / name);
     }
     ProcessResult run = StartBrowser({"HOME=" + home.path().string()});
+    ASSERT_TRUE(WasReady(run));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(fs::exists(home.path() / ".config" / "PelloraExplorer" / "config.cfg"));
 }

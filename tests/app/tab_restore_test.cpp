@@ -157,6 +157,7 @@ TEST_F(TabRestore, TabsOpenedWithKeysComeBackAfterAKillButNotAfterANormalClose) 
             return true;
         },
         [](pid_t pid) { kill(pid, SIGKILL); });
+    ASSERT_TRUE(WasReady(first));
     ASSERT_EQ(first.exitCode, -1) << "killed";
     ASSERT_EQ(pages_.Hits("fourth"), 2) << "the tabs were opened, closed and reopened";
     const std::string session = Session();
@@ -177,12 +178,14 @@ TEST_F(TabRestore, TabsOpenedWithKeysComeBackAfterAKillButNotAfterANormalClose) 
             }
             return true;
         });
+    ASSERT_TRUE(WasReady(second));
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(Count(second.output, "\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key"), 4) << second.output;
     EXPECT_EQ(pages_.Hits("home"), 3) << "the first run's, this run's home tab, and Alt+Left";
 
     // Third run, after the normal end of the second: the home page alone.
     const ProcessResult third = StartBrowser(Environment());
+    ASSERT_TRUE(WasReady(third));
     EXPECT_EQ(third.exitCode, 0);
     EXPECT_EQ(Count(third.output, "\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key"), 1) << third.output;
 }

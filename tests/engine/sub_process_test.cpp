@@ -6,10 +6,10 @@
 
 #include <QLibraryInfo>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -28,15 +28,15 @@ Outcome RunProgram(const std::string& program, const std::string& switches,
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         if (!freopen(outputFile.c_str(), "w", stdout)) _exit(126);
         if (!freopen("/dev/null", "w", stderr)) _exit(126);
+        // The engine of an earlier test in this process holds descriptors that a sub-process
+        // would take for its own channels.
+        closefrom(3);
         execl(program.c_str(), program.c_str(), switches.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     Outcome outcome;
     waitpid(child, &outcome.status, 0);
-    std::ifstream file(outputFile);
-    std::stringstream text;
-    text << file.rdbuf();
-    outcome.output = text.str();
+    outcome.output = FileText(outputFile);
     return outcome;
 }
 

@@ -14,18 +14,12 @@
 #include "dui/core/window_api.h"
 #include "service/logger.h"
 #include "tests/engine/engine_page_helpers.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/browser_window_fixture.h"
 #include "ui/ui_messages.h"
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST_F(BrowserWindowTest, CloseRequestsLeaveTheWindowOpenWhileATabExists) {
     Frame().SendMessage(WM_CLOSE);
@@ -237,7 +231,7 @@ TEST_F(UpdaterStartTest, StartsTheUpdaterOnceWithItsCommandLine) {
     std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << calls.string() << "'\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     Open(std::u16string(script.u16string()));
-    ASSERT_TRUE(WaitUntil([&calls] { return ReadAll(calls) == "ver=1.00&auto=1\n"; }));
+    ASSERT_TRUE(WaitUntil([&calls] { return FileText(calls) == "ver=1.00&auto=1\n"; }));
 }
 
 TEST_F(UpdaterStartTest, AMissingUpdaterIsOneLogLine) {
@@ -248,7 +242,7 @@ TEST_F(UpdaterStartTest, AMissingUpdaterIsOneLogLine) {
                !std::filesystem::is_empty(dir_.path() / "log");
     }));
     const std::string log =
-        ReadAll(std::filesystem::directory_iterator(dir_.path() / "log")->path());
+        FileText(std::filesystem::directory_iterator(dir_.path() / "log")->path());
     EXPECT_NE(log.find("Update"), std::string::npos);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
     delete g_pLogger;

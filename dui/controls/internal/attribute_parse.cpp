@@ -7,8 +7,7 @@
 namespace dui {
 namespace {
 
-// Sizes, paddings and gaps add up along a line of children; held at this limit, no sum of
-// them overflows.
+// Far beyond any screen; what one value may add to a sum of them.
 constexpr qlonglong kNumberLimit = 100000;
 
 QString Trimmed(const std::u16string& text) { return QString::fromStdU16String(text).trimmed(); }

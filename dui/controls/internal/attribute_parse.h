@@ -1,7 +1,8 @@
 #pragma once
 // Readers for the value forms of skin attributes. Each returns false on text it cannot read,
 // leaving the output alone. The numbers of rectangles, sizes and integers are held at
-// ±100000, far beyond any screen, so that the layouts' sums of them cannot overflow.
+// ±100000, far beyond any screen; a line of many children still sums past an int, which the
+// layouts allow for (dui::LineShares).
 #include <string>
 
 #include "dui/core/win_types.h"
