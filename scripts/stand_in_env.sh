@@ -47,12 +47,13 @@ start_xvfb() {
 }
 
 # Runs the script $2 with bash and the arguments after it in private mount and process
-# namespaces, where a hosts file written into the folder $1 points the item hosts at 127.0.0.1;
+# namespaces, where a hosts file written into the folder $1 points the item hosts, the search
+# host and the sample shops' hosts at 127.0.0.1;
 # everything the script starts ends with it.
 run_with_item_hosts() {
   local work=$1
   shift
-  printf '127.0.0.1 localhost item.taobao.com detail.tmall.com detail.tmall.hk\n::1 localhost\n' \
+  printf '127.0.0.1 localhost item.taobao.com detail.tmall.com detail.tmall.hk s.taobao.com shop530000.taobao.com sample.tmall.com\n::1 localhost\n' \
     > "$work/hosts"
   local as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(-r)

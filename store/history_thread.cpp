@@ -45,20 +45,21 @@ void CHistoryThread::Queue(Task task) {
 
 void CHistoryThread::Add(HistoryRow row) {
     Task task;
-    task.add = true;
+    task.kind = Task::Kind::Add;
     task.row = std::move(row);
     Queue(std::move(task));
 }
 
 void CHistoryThread::Remove(int64_t id) {
-    Queue({false, {}, [this, id] {
+    Queue({Task::Kind::Run, [this, id] {
                if (!off_ && Do([this, id] { return store_.Remove(id); })) Changed();
            }});
 }
 
 void CHistoryThread::Page(HistoryFilter filter, int64_t offset, int limit,
                           std::function<void(HistoryPage)> done) {
-    Queue({false, {}, [this, filter = std::move(filter), offset, limit, done = std::move(done)] {
+    Queue({Task::Kind::Run,
+           [this, filter = std::move(filter), offset, limit, done = std::move(done)] {
                HistoryPage page;
                page.available =
                    !off_ && Do([&] { return store_.Page(filter, offset, limit, page); });
@@ -69,10 +70,31 @@ void CHistoryThread::Page(HistoryFilter filter, int64_t offset, int limit,
 
 void CHistoryThread::Export(HistoryFilter filter, std::u16string path,
                             std::function<void(ExportResult)> done) {
-    Queue({false,
-           {},
+    Queue({Task::Kind::Run,
            [this, filter = std::move(filter), path = std::move(path), done = std::move(done)] {
                DoExport(filter, path, done);
+           }});
+}
+
+void CHistoryThread::KeepConversion(CachedConversion answer) {
+    Task task;
+    task.kind = Task::Kind::Keep;
+    task.conversion = std::move(answer);
+    Queue(std::move(task));
+}
+
+void CHistoryThread::FindConversions(std::u16string pid, std::vector<int64_t> itemIds,
+                                     int64_t sinceMs,
+                                     std::function<void(std::vector<CachedConversion>)> done) {
+    Queue({Task::Kind::Run, [this, pid = std::move(pid), itemIds = std::move(itemIds), sinceMs,
+                             done = std::move(done)] {
+               std::vector<CachedConversion> found;
+               if (off_ || !Do([&] {
+                       return store_.FindConversions(pid, itemIds, sinceMs, found);
+                   })) {
+                   found.clear();
+               }
+               done(std::move(found));
            }});
 }
 
@@ -113,23 +135,39 @@ void CHistoryThread::Start() {
         return;
     }
     if (!Do([this] { return store_.Open(options_.path); })) return;
-    const int64_t keepFrom = UnixTimeMs() - options_.retentionDays * kDayMs;
-    Do([this, keepFrom] { return store_.RemoveOlderThan(keepFrom); });
+    const int64_t now = UnixTimeMs();
+    const int64_t keepFrom = now - options_.retentionDays * kDayMs;
+    if (!Do([this, keepFrom] { return store_.RemoveOlderThan(keepFrom); })) return;
+    const int64_t answersFrom = now - options_.conversionLifetimeMs;
+    Do([this, answersFrom] { return store_.RemoveConversionsOlderThan(answersFrom); });
 }
 
 void CHistoryThread::RunTasks(std::deque<Task>& tasks) {
     while (!tasks.empty()) {
-        if (!tasks.front().add) {
-            tasks.front().run();
-            tasks.pop_front();
-            continue;
+        switch (tasks.front().kind) {
+            case Task::Kind::Run:
+                tasks.front().run();
+                tasks.pop_front();
+                break;
+            case Task::Kind::Add: {
+                std::vector<HistoryRow> rows;
+                while (!tasks.empty() && tasks.front().kind == Task::Kind::Add) {
+                    rows.push_back(std::move(tasks.front().row));
+                    tasks.pop_front();
+                }
+                if (!off_ && Do([this, &rows] { return store_.Add(rows); })) Changed();
+                break;
+            }
+            case Task::Kind::Keep: {
+                std::vector<CachedConversion> answers;
+                while (!tasks.empty() && tasks.front().kind == Task::Kind::Keep) {
+                    answers.push_back(std::move(tasks.front().conversion));
+                    tasks.pop_front();
+                }
+                if (!off_) Do([this, &answers] { return store_.KeepConversions(answers); });
+                break;
+            }
         }
-        std::vector<HistoryRow> rows;
-        while (!tasks.empty() && tasks.front().add) {
-            rows.push_back(std::move(tasks.front().row));
-            tasks.pop_front();
-        }
-        if (!off_ && Do([this, &rows] { return store_.Add(rows); })) Changed();
     }
 }
 

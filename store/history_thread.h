@@ -14,7 +14,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "store/cached_conversion.h"
 #include "store/history_row.h"
 #include "store/history_store.h"
 
@@ -26,6 +28,8 @@ public:
         int retentionDays = 365;
         // One line for the program log; called on the store's thread.
         std::function<void(const std::u16string&)> log;
+        // The list pages' answers older than this go when the thread starts.
+        int64_t conversionLifetimeMs = 30 * 60 * 1000;
     };
 
     struct ExportResult {
@@ -49,6 +53,13 @@ public:
     // Writes every row of the filter as CSV to a file beside `path`, which replaces `path` only
     // once it is complete.
     void Export(HistoryFilter filter, std::u16string path, std::function<void(ExportResult)> done);
+    // A list page's answer; answers kept one after another while the thread is busy share a
+    // transaction. They are no rows of the history.
+    void KeepConversion(CachedConversion answer);
+    // `done` gets those answers for the items under the slot that came at `sinceMs` or later
+    // (none when the history is off).
+    void FindConversions(std::u16string pid, std::vector<int64_t> itemIds, int64_t sinceMs,
+                         std::function<void(std::vector<CachedConversion>)> done);
     // `changed` runs on the store's thread whenever rows were added or removed.
     void Watch(std::function<void()> changed);
 
@@ -57,9 +68,11 @@ public:
 
 private:
     struct Task {
-        bool add = false;  // adds in a row share a transaction
-        HistoryRow row;
+        // Adds in a row, and keeps in a row, share a transaction.
+        enum class Kind { Run, Add, Keep } kind = Kind::Run;
         std::function<void()> run;
+        HistoryRow row;
+        CachedConversion conversion;
     };
 
     void Queue(Task task);

@@ -12,6 +12,7 @@
 #include "engine/cef_webkit_ui.h"
 #include "platform/clock.h"
 #include "platform/diag.h"
+#include "platform/ini_file.h"
 #include "service/logger.h"
 #include "service/text_utils.h"
 #include "ui/address_input.h"
@@ -93,6 +94,19 @@ void CClientUI::BindControls(std::shared_ptr<CHistoryThread> history) {
                           if (m_history) m_history->Add(item);
                       },
                       [this](int) { m_promotion.Show(CurrentItem()); }});
+    m_listPages = std::make_unique<CListPageController>(
+        m_pm.GetPaintWindow(), m_history, m_settings.listCacheMinutes, m_settings.listBadges,
+        [this](int browserId) -> CCefWebkitUI* {
+            TabInfo* tab = TabByBrowserId(browserId);
+            return tab ? tab->webkit : nullptr;
+        },
+        ListPageHooks{[this](const std::u16string& url) {
+                          const int current = IndexOfKey(m_currentKey);
+                          NewTab(current < 0 ? -1 : current + 1, true, url);
+                      },
+                      [this](const HistoryRow& item) { m_promotion.Copy(&item); }});
+    m_pBtnListBadges = m_pm.FindControl(u"btn_navbar_listbadges");
+    SyncListSwitch();
     m_promotion.Bind(m_pm);
     SetTimer(m_pm.GetPaintWindow(), kHomeTimer, kHomeDelayMs);
 }
@@ -189,6 +203,7 @@ bool CClientUI::CloseTab(const std::u16string& key) {
     DiagPrint("%s%s id:%d url:%s\n", Ansi(u"关闭页面 key：").c_str(), Ansi(key).c_str(),
               tab.webkit->GetBrowserId(), Ansi(tab.url).c_str());
     if (m_itemPages) m_itemPages->Forget(tab.webkit->GetBrowserId());
+    if (m_listPages) m_listPages->Stop(tab.webkit->GetBrowserId());
     m_memory.RememberClosed(SavedTab{tab.url, tab.pageTitle, tab.webkit->SaveHistory()}, index);
     tab.webkit->SetVisible(false);
     tab.webkit->CloseBrowser();
@@ -215,6 +230,7 @@ void CClientUI::CloseAll() {
     // The views must still exist while their browsers are asked to close.
     for (TabInfo& tab : m_tabs) {
         if (m_itemPages) m_itemPages->Forget(tab.webkit->GetBrowserId());
+        if (m_listPages) m_listPages->Stop(tab.webkit->GetBrowserId());
         tab.webkit->CloseBrowser();
     }
     if (m_pContainerTabs) m_pContainerTabs->RemoveAll();
@@ -376,6 +392,9 @@ bool CClientUI::RunCommand(const CommandCall& call) {
         case BrowserCommand::History:
             SendMessage(m_pm.GetPaintWindow(), WM_SHOW_HISTORY, 0, 0);
             return true;
+        case BrowserCommand::ListBadges:
+            ToggleListBadges();
+            return true;
     }
     return false;
 }
@@ -409,7 +428,7 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
                 KillTimer(m_pm.GetPaintWindow(), kSessionTimer);
                 m_sessionChanged = false;
                 m_memory.Save(Snapshot());
-            } else {
+            } else if (!m_listPages || !m_listPages->OnTimer(wParam)) {
                 m_promotion.OnTimer(wParam);
             }
             break;
@@ -458,6 +477,7 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
         case WM_BROWSER_DOWNLOAD:
         case WM_BROWSER_POPUP_BLOCKED:
         case WM_BROWSER_MENU_COMMAND:
+        case WM_BROWSER_PAGE_MESSAGE:
             OnEngineMessage(uMsg, wParam, lParam);
             break;
         default:
@@ -475,6 +495,7 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             // The page an item lookup was made for is going; its answer must not land in the
             // next one. A reload asks again at its load end.
             if (m_itemPages) m_itemPages->Forget(browserId);
+            if (m_listPages) m_listPages->Stop(browserId);
             // The pop-ups a page blocked go with it.
             TabInfo* tab = TabByBrowserId(browserId);
             if (tab && !tab->blockedPopups.empty()) {
@@ -489,6 +510,7 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             if (!tab || !url) break;
             tab->url = *url;
             if (m_itemPages) m_itemPages->LookUp(browserId, *url);
+            if (m_listPages) m_listPages->Start(browserId, *url);
             ApplyZoom(*tab);
             SessionChanged();
             break;
@@ -555,6 +577,10 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case WM_BROWSER_MENU_COMMAND:
             if (lParam == MENU_ID_COPY_PROMOTION_TEXT && m_itemPages)
                 m_promotion.Copy(m_itemPages->PageItem(browserId));
+            break;
+        case WM_BROWSER_PAGE_MESSAGE:
+            if (auto message = TakePayload<PageMessage>(lParam); message && m_listPages)
+                m_listPages->OnPageMessage(browserId, *message);
             break;
         default:
             break;
@@ -736,4 +762,30 @@ const HistoryRow* CClientUI::CurrentItem() {
     TabInfo* current = CurrentTab();
     return current && m_itemPages ? m_itemPages->PageItem(current->webkit->GetBrowserId())
                                   : nullptr;
+}
+
+void CClientUI::ToggleListBadges() {
+    if (!m_listPages) return;
+    const bool on = !m_listPages->Enabled();
+    m_listPages->SetEnabled(on);
+    for (const TabInfo& tab : m_tabs) {
+        const int browserId = tab.webkit->GetBrowserId();
+        if (on) {
+            m_listPages->Start(browserId, tab.url);
+        } else {
+            m_listPages->Stop(browserId, true);
+        }
+    }
+    SyncListSwitch();
+    if (!m_settings.configPath.empty())
+        WritePrivateProfileString(u"List", u"badges", on ? u"1" : u"0", m_settings.configPath);
+}
+
+void CClientUI::SyncListSwitch() {
+    if (!m_pBtnListBadges || !m_listPages) return;
+    const bool on = m_listPages->Enabled();
+    m_pBtnListBadges->SetText(on ? u"列表佣金：开" : u"列表佣金：关");
+    m_pBtnListBadges->SetAttribute(u"textcolor", on ? u"#FFFF5000" : u"#FF80868B");
+    m_pBtnListBadges->SetToolTip(on ? u"搜索页和店铺页的每件商品上显示优惠券和佣金（点击关闭）"
+                                    : u"搜索页和店铺页的商品上不显示优惠券和佣金（点击开启）");
 }

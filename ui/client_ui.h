@@ -14,6 +14,7 @@
 #include "ui/browser_settings.h"
 #include "ui/find_bar.h"
 #include "ui/item_page_controller.h"
+#include "ui/list_page_controller.h"
 #include "ui/promotion_copy.h"
 #include "ui/tab_info.h"
 #include "ui/tab_memory.h"
@@ -99,6 +100,9 @@ private:
     void ShowDownloadWindow();
     // The item of the current tab's page, once its lookup has answered.
     const HistoryRow* CurrentItem();
+    // The list badges' switch: the pages shown get or lose their badges, and config.cfg keeps it.
+    void ToggleListBadges();
+    void SyncListSwitch();
 
     CPaintManagerUI& m_pm;
     BrowserSettings m_settings;
@@ -118,6 +122,8 @@ private:
     CContainerUI* m_pContainerWeb = nullptr;
     // Made with the controls, once the window to answer exists.
     std::unique_ptr<CItemPageController> m_itemPages;
+    std::unique_ptr<CListPageController> m_listPages;
+    CControlUI* m_pBtnListBadges = nullptr;
     std::unique_ptr<CFindBar> m_findBar;
     // Null without a data directory: zoom is then not remembered.
     std::unique_ptr<CZoomStore> m_zoom;

@@ -158,10 +158,13 @@ TEST(HistoryDaysTest, OnlyAWholeNumberOfDaysFromOneOnCounts) {
     for (const auto& row : rows) {
         EXPECT_EQ(HistoryDays(row.configured), row.days)
             << WideToMultiByte(CodePage::Utf8, row.configured);
+        // The list's minutes take the same rule, with their own default.
+        EXPECT_EQ(ListCacheMinutes(row.configured), row.days == 365 ? 30 : row.days)
+            << WideToMultiByte(CodePage::Utf8, row.configured);
     }
 }
 
-TEST(LoadConfigurationTest, ReadsThePromotionTemplateAndTheHistorysDays) {
+TEST(LoadConfigurationTest, ReadsThePromotionTemplateTheHistorysDaysAndTheListSettings) {
     TempDir dir;
     g_strDataDir = dir.wide();
     // A template of many lines is longer than the usual 511 units of a value.
@@ -173,6 +176,15 @@ TEST(LoadConfigurationTest, ReadsThePromotionTemplateAndTheHistorysDays) {
               u"{title}\\n" + std::u16string(lines.begin(), lines.end()) + u"\\n{link}");
     EXPECT_EQ(settings.historyPath, dir.wide() + u"history.db");
     EXPECT_EQ(settings.historyDays, 30);
+    // The list badges are on, their answers good for 30 minutes, until config.cfg says else.
+    EXPECT_TRUE(settings.listBadges);
+    EXPECT_EQ(settings.listCacheMinutes, 30);
+    EXPECT_EQ(settings.configPath, dir.wide() + u"config.cfg");
+    std::ofstream(dir.path() / "config.cfg", std::ios::binary | std::ios::app)
+        << "[List]\r\nbadges=0\r\ncache_minutes=5\r\n";
+    const BrowserSettings changed = LoadConfiguration();
+    EXPECT_FALSE(changed.listBadges);
+    EXPECT_EQ(changed.listCacheMinutes, 5);
 }
 
 }  // namespace

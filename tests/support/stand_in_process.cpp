@@ -1,5 +1,7 @@
 #include "tests/support/stand_in_process.h"
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
@@ -103,13 +105,21 @@ bool StandInProcess::Misbehave(
 
 bool StandInProcess::Reset() const { return Succeeded(Control(port_).Post("/_control/reset")); }
 
-bool StandInProcess::FailConversion(const std::string& cause) const {
-    return Succeeded(Control(port_).Post("/_control/fail-conversion",
-                                         httplib::Params{{"cause", cause}}));
+bool StandInProcess::FailConversion(const std::string& cause, int times) const {
+    httplib::Params params{{"cause", cause}};
+    if (times > 0) params.emplace("times", std::to_string(times));
+    return Succeeded(Control(port_).Post("/_control/fail-conversion", params));
 }
 
 bool StandInProcess::ExpireSession() const {
     return Succeeded(Control(port_).Post("/_control/expire-session"));
+}
+
+int StandInProcess::Running() const {
+    auto result = Control(port_).Get("/_control/running");
+    const std::string prefix = "{\"running\":";
+    if (!result || result->body.compare(0, prefix.size(), prefix) != 0) return -1;
+    return std::atoi(result->body.c_str() + prefix.size());
 }
 
 std::string StandInProcess::Requests() const {
