@@ -1,16 +1,25 @@
 // Scripts of the program's own world in real pages, and what they say back to the window.
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
 #include "tests/engine/engine_page_helpers.h"
 
 namespace {
+
+// A page of the test server that runs the code (without blanks, which the address shows
+// unencoded) as its own script.
+std::u16string ScriptPage(const char* code) {
+    return ServerUrl16("/script?code=" +
+                       QUrl::toPercentEncoding(QString::fromUtf8(code)).toStdString());
+}
 
 class OwnWorldPage : public ::testing::Test, public BrowserFixture {
 protected:
     void SetUp() override {
         // A page that replaces prompt and keeps a variable of its own.
         const std::u16string url =
-            ServerUrl16("/script?code=window.prompt=function(){return 'page'};var pageValue=1;");
+            ScriptPage("window.prompt=function(){return'page'};window.pageValue=1;");
         browser = Open(url);
         ASSERT_TRUE(browser);
         ASSERT_TRUE(WaitLoaded(browser->GetIdentifier(), url));
@@ -59,7 +68,7 @@ TEST_F(OwnWorldPage, AnActionCountsOnlyOnAGestureOfTheUsersAndOncePerGesture) {
 TEST_F(OwnWorldPage, AFrameOfAnotherOriginAndAnOverlongTextAreNotHeard) {
     // The same server under another name is another origin; its page speaks as it loads.
     const QString other =
-        QString::fromStdString(ServerUrl("/script?code=prompt('pellora:page-report','frame')"))
+        QString::fromStdU16String(ScriptPage("prompt('pellora:page-report','frame');"))
             .replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
     RunScript(*browser, QStringLiteral("var f = document.createElement('iframe');"
                                        "f.onload = function () { window.frameLoaded = true; };"
