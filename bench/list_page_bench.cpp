@@ -110,24 +110,30 @@ int ConversionsSeen(int port) {
 double LoadEndToLastBadge(TabInfo& tab, QWebEnginePage& page, const QString& url) {
     tab.webkit->LoadURL(url.toStdU16String());
     double loadAt = -1, badgesAt = -1;
-    const bool arrived = WaitUntil([&] {
-        const QVariantList times =
-            RunScript(page, QStringLiteral("[location.href, window.benchLoadAt, "
-                                           "window.benchBadgesAt]"))
-                .toList();
-        // The new document shows its address before the probe has run in it.
-        if (times.size() != 3 || times[0].toString() != url || !times[1].isValid() ||
-            !times[2].isValid()) {
-            return false;
-        }
-        loadAt = times[1].toDouble();
-        badgesAt = times[2].toDouble();
-        return loadAt >= 0 && badgesAt >= 0;
-    }, 60000);
+    const bool arrived = WaitUntil(
+        [&] {
+            const QVariantList times =
+                RunScript(page, QStringLiteral("[location.href, window.benchLoadAt, "
+                                               "window.benchBadgesAt]"))
+                    .toList();
+            // The new document shows its address before the probe has run in it.
+            if (times.size() != 3 || times[0].toString() != url || !times[1].isValid() ||
+                !times[2].isValid()) {
+                return false;
+            }
+            loadAt = times[1].toDouble();
+            badgesAt = times[2].toDouble();
+            return loadAt >= 0 && badgesAt >= 0;
+        },
+        60000);
     if (!arrived) {
-        const QString looks = RunScript(page, QStringLiteral(
-            "Array.from(document.querySelectorAll('.pellora-list-badge'), function (b) {"
-            " return b.getAttribute('data-look'); }).join()")).toString();
+        const QString looks =
+            RunScript(
+                page,
+                QStringLiteral(
+                    "Array.from(document.querySelectorAll('.pellora-list-badge'), function (b) {"
+                    " return b.getAttribute('data-look'); }).join()"))
+                .toString();
         Fail(QStringLiteral("%1: the badges did not all come: %2").arg(url, looks));
     }
     return badgesAt - loadAt;

@@ -334,19 +334,18 @@ StoreFault CHistoryStore::Add(const std::vector<HistoryRow>& rows) {
 }
 
 StoreFault CHistoryStore::KeepConversions(const std::vector<CachedConversion>& answers) {
-    return WriteAll(impl_->keepConversion, answers.size(),
-                    [&answers](CStatement& keep, size_t i) {
-                        const CachedConversion& answer = answers[i];
-                        keep.Bind(1, answer.itemId);
-                        keep.Bind(2, std::u16string_view(answer.pid));
-                        keep.Bind(3, answer.timeMs);
-                        keep.Bind(4, static_cast<int64_t>(answer.code));
-                        keep.Bind(5, std::u16string_view(answer.message));
-                        keep.Bind(6, std::u16string_view(answer.detail));
-                        keep.Bind(7, std::u16string_view(answer.link));
-                        keep.Bind(8, static_cast<int64_t>(answer.coupon));
-                        keep.Bind(9, answer.rate);
-                    });
+    return WriteAll(impl_->keepConversion, answers.size(), [&answers](CStatement& keep, size_t i) {
+        const CachedConversion& answer = answers[i];
+        keep.Bind(1, answer.itemId);
+        keep.Bind(2, std::u16string_view(answer.pid));
+        keep.Bind(3, answer.timeMs);
+        keep.Bind(4, static_cast<int64_t>(answer.code));
+        keep.Bind(5, std::u16string_view(answer.message));
+        keep.Bind(6, std::u16string_view(answer.detail));
+        keep.Bind(7, std::u16string_view(answer.link));
+        keep.Bind(8, static_cast<int64_t>(answer.coupon));
+        keep.Bind(9, answer.rate);
+    });
 }
 
 StoreFault CHistoryStore::FindConversions(const std::u16string& pid,

@@ -70,10 +70,8 @@ void CHistoryThread::Page(HistoryFilter filter, int64_t offset, int limit,
 
 void CHistoryThread::Export(HistoryFilter filter, std::u16string path,
                             std::function<void(ExportResult)> done) {
-    Queue({Task::Kind::Run,
-           [this, filter = std::move(filter), path = std::move(path), done = std::move(done)] {
-               DoExport(filter, path, done);
-           }});
+    Queue({Task::Kind::Run, [this, filter = std::move(filter), path = std::move(path),
+                             done = std::move(done)] { DoExport(filter, path, done); }});
 }
 
 void CHistoryThread::KeepConversion(CachedConversion answer) {
@@ -89,9 +87,8 @@ void CHistoryThread::FindConversions(std::u16string pid, std::vector<int64_t> it
     Queue({Task::Kind::Run, [this, pid = std::move(pid), itemIds = std::move(itemIds), sinceMs,
                              done = std::move(done)] {
                std::vector<CachedConversion> found;
-               if (off_ || !Do([&] {
-                       return store_.FindConversions(pid, itemIds, sinceMs, found);
-                   })) {
+               if (off_ ||
+                   !Do([&] { return store_.FindConversions(pid, itemIds, sinceMs, found); })) {
                    found.clear();
                }
                done(std::move(found));

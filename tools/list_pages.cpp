@@ -125,8 +125,8 @@ void Results(const httplib::Request& req, httplib::Response& res) {
     res.set_content(buffer.GetString(), "application/json; charset=utf-8");
 }
 
-std::string RenderData(const std::string& kind, const std::string& layout,
-                       const std::string& seed, int renderMs, const std::string& query) {
+std::string RenderData(const std::string& kind, const std::string& layout, const std::string& seed,
+                       int renderMs, const std::string& query) {
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartObject();
@@ -158,8 +158,8 @@ void ScriptPage(const httplib::Request& req, httplib::Response& res, const std::
     const std::string data =
         RenderData(kind, layout, req.get_param_value("hash"), *renderMs, req.get_param_value("q"));
     res.set_content(HtmlPage(title, "<div id=\"root\"></div>\n" +
-                                         RenderScript("standInList", data,
-                                                      reinterpret_cast<const char*>(kListPagesJs))),
+                                        RenderScript("standInList", data,
+                                                     reinterpret_cast<const char*>(kListPagesJs))),
                     kHtmlType);
 }
 
@@ -184,26 +184,28 @@ std::string ClassicShopPage(const httplib::Request& req) {
     std::string items;
     for (const Card& card : ShopCards(1)) {
         const SampleItem& item = *card.item;
-        const std::string link = "http://" +
-                                 HostWithPort(req, item.userType == 1 ? "detail.tmall.com"
-                                                                      : "item.taobao.com") +
-                                 "/item.htm?id=" + std::to_string(item.id);
-        items += "<dl class=\"item\" data-id=\"" + std::to_string(item.id) +
-                 "\" style=\"float:left;width:220px;margin:7px;padding:10px;border:1px solid "
-                 "#eee;\">\n<dt class=\"photo\"><a href=\"" + link +
-                 "\" target=\"_blank\"><div style=\"height:150px;background:hsl(" +
-                 std::to_string((card.place * 47) % 360) +
-                 ",55%,62%);\"></div></a></dt>\n<dd class=\"detail\"><a class=\"item-name\" href=\"" +
-                 link + "\" target=\"_blank\">" + item.title +
-                 "</a>\n<div class=\"attribute\"><div class=\"cprice-area\"><span "
-                 "class=\"symbol\">¥</span><span class=\"c-price\">" + item.price +
-                 " </span></div><div class=\"sale-area\">总销量：<span class=\"sale-num\">" +
-                 std::to_string(100 + card.place) + "</span></div></div></dd>\n</dl>\n";
+        const std::string link =
+            "http://" +
+            HostWithPort(req, item.userType == 1 ? "detail.tmall.com" : "item.taobao.com") +
+            "/item.htm?id=" + std::to_string(item.id);
+        items +=
+            "<dl class=\"item\" data-id=\"" + std::to_string(item.id) +
+            "\" style=\"float:left;width:220px;margin:7px;padding:10px;border:1px solid "
+            "#eee;\">\n<dt class=\"photo\"><a href=\"" +
+            link + "\" target=\"_blank\"><div style=\"height:150px;background:hsl(" +
+            std::to_string((card.place * 47) % 360) +
+            ",55%,62%);\"></div></a></dt>\n<dd class=\"detail\"><a class=\"item-name\" href=\"" +
+            link + "\" target=\"_blank\">" + item.title +
+            "</a>\n<div class=\"attribute\"><div class=\"cprice-area\"><span "
+            "class=\"symbol\">¥</span><span class=\"c-price\">" +
+            item.price +
+            " </span></div><div class=\"sale-area\">总销量：<span class=\"sale-num\">" +
+            std::to_string(100 + card.place) + "</span></div></div></dd>\n</dl>\n";
     }
     return HtmlPage("样例小店 - 淘宝网",
                     "<div class=\"shop-hesper\"><h2>样例小店</h2>\n<div class=\"J_TItems\">\n"
-                    "<div class=\"item4line1\">\n" + items +
-                        "</div>\n</div></div>\n");
+                    "<div class=\"item4line1\">\n" +
+                        items + "</div>\n</div></div>\n");
 }
 
 void ShopPage(const httplib::Request& req, httplib::Response& res) {

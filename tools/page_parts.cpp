@@ -28,13 +28,13 @@ std::optional<int> DelayParam(const httplib::Request& req, const char* name, int
 }
 
 std::string CleanSeed(std::string seed) {
-    seed.erase(std::remove_if(seed.begin(), seed.end(),
-                              [](unsigned char c) { return !std::isalnum(c); }),
-               seed.end());
+    seed.erase(
+        std::remove_if(seed.begin(), seed.end(), [](unsigned char c) { return !std::isalnum(c); }),
+        seed.end());
     return seed.empty() ? "stand" : seed;
 }
 
 std::string RenderScript(const char* name, const std::string& json, const char* code) {
-    return "<script>window." + std::string(name) + " = " + json + ";</script>\n<script>\n" +
-           code + "</script>\n";
+    return "<script>window." + std::string(name) + " = " + json + ";</script>\n<script>\n" + code +
+           "</script>\n";
 }

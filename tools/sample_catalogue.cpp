@@ -19,15 +19,15 @@ const std::vector<SampleItem>& SampleItems() {
 const std::vector<SampleItem>& ListItems() {
     static const std::vector<SampleItem> kItems = [] {
         constexpr int kCount = 160;
-        const char* goods[] = {"纯棉短袖T恤", "冰丝阔腿裤", "轻便跑步鞋", "双肩电脑包",
+        const char* goods[] = {"纯棉短袖T恤",  "冰丝阔腿裤", "轻便跑步鞋", "双肩电脑包",
                                "无线蓝牙耳机", "陶瓷马克杯", "全棉四件套", "防晒冰袖",
-                               "儿童保温杯", "厨房置物架", "护眼台灯",   "真皮钱包"};
+                               "儿童保温杯",   "厨房置物架", "护眼台灯",   "真皮钱包"};
         std::vector<SampleItem> items;
         for (int n = 1; n <= kCount; ++n) {
             const int yuan = 9 + (n * 37) % 190;
             const int fen = (n * 13) % 100;
-            const std::string price = std::to_string(yuan) + (fen < 10 ? ".0" : ".") +
-                                      std::to_string(fen);
+            const std::string price =
+                std::to_string(yuan) + (fen < 10 ? ".0" : ".") + std::to_string(fen);
             // Every fourth item has no coupon; the others 5, 10 or 15 yuan off.
             const int coupon = n % 4 == 0 ? 0 : 5 * (1 + n % 3);
             const std::string couponInfo =

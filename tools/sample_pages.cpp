@@ -22,7 +22,8 @@ void HomePage(const httplib::Request&, httplib::Response& res) {
         list += "<li><a href=\"/item.htm?id=" + std::to_string(item.id) + "\">" + item.title +
                 "</a> ¥" + item.price + "</li>\n";
     }
-    res.set_content(HtmlPage("样例商品", "<h1>样例商品</h1>\n<ul>\n" + list + "</ul>\n"), kHtmlType);
+    res.set_content(HtmlPage("样例商品", "<h1>样例商品</h1>\n<ul>\n" + list + "</ul>\n"),
+                    kHtmlType);
 }
 
 // The price block is what the browser puts its buttons after: a "ul.tb-meta" list on a Taobao
@@ -78,10 +79,9 @@ std::string RenderData(const SampleItem& item, const std::string& layout, const 
 }
 
 std::string ModernPage(const SampleItem& item, const std::string& renderData) {
-    return HtmlPage(TitleOf(item),
-                    "<div id=\"root\"></div>\n" +
-                        RenderScript("standInItem", renderData,
-                                     reinterpret_cast<const char*>(kModernItemJs)));
+    return HtmlPage(TitleOf(item), "<div id=\"root\"></div>\n" +
+                                       RenderScript("standInItem", renderData,
+                                                    reinterpret_cast<const char*>(kModernItemJs)));
 }
 
 void ItemPage(const httplib::Request& req, httplib::Response& res) {
@@ -95,7 +95,8 @@ void ItemPage(const httplib::Request& req, httplib::Response& res) {
         return;
     }
     const std::string layout = req.get_param_value("layout");
-    if (layout.empty() || layout == "classic") return res.set_content(ClassicPage(*item), kHtmlType);
+    if (layout.empty() || layout == "classic")
+        return res.set_content(ClassicPage(*item), kHtmlType);
 
     std::optional<int> renderMs = DelayParam(req, "render_ms", kDefaultRenderMs);
     std::optional<int> remountMs = DelayParam(req, "remount_ms", 0);

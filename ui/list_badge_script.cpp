@@ -32,19 +32,19 @@ std::u16string CallRunning(std::u16string_view function, std::u16string_view arg
 }  // namespace
 
 std::u16string ListBadgesScript(std::u16string_view token) {
-    return BadgesScript() + u"({token: " + Quoted(token) +
-           u", reportPrompt: " + Quoted(kPageReportPrompt) +
-           u", actionPrompt: " + Quoted(kPageActionPrompt) + u", pendingText: " +
-           Quoted(kPendingText) + u", pendingTip: " + Quoted(kPendingTip) + u"});";
+    return BadgesScript() + u"({token: " + Quoted(token) + u", reportPrompt: " +
+           Quoted(kPageReportPrompt) + u", actionPrompt: " + Quoted(kPageActionPrompt) +
+           u", pendingText: " + Quoted(kPendingText) + u", pendingTip: " + Quoted(kPendingTip) +
+           u"});";
 }
 
 std::u16string ShowBadgesScript(const std::vector<ListBadge>& badges) {
     std::u16string list = u"[";
     for (const ListBadge& badge : badges) {
         if (list.size() > 1) list += u",";
-        list += u"{id: \"" + FormatText(u"%lld", static_cast<long long>(badge.itemId)) + u"\", look: " +
-                Quoted(badge.failed ? u"failed" : u"done") + u", text: " + Quoted(badge.text) +
-                u", tip: " + Quoted(badge.tip) + u"}";
+        list += u"{id: \"" + FormatText(u"%lld", static_cast<long long>(badge.itemId)) +
+                u"\", look: " + Quoted(badge.failed ? u"failed" : u"done") + u", text: " +
+                Quoted(badge.text) + u", tip: " + Quoted(badge.tip) + u"}";
     }
     return CallRunning(u"show", list + u"]");
 }

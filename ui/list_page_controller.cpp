@@ -74,7 +74,8 @@ void CListPageController::OnPageMessage(int browserId, const PageMessage& messag
         return;
     }
     const std::optional<BadgeRequest> request = ReadBadgeRequest(message.text, token);
-    const CListRequests::Item* item = request ? requests_.Find(browserId, request->itemId) : nullptr;
+    const CListRequests::Item* item =
+        request ? requests_.Find(browserId, request->itemId) : nullptr;
     if (!item || !item->answer) return;
     const HistoryRow record = ListItemRecord(*item->answer, item->card, page->second.url);
     if (request->action == BadgeAction::Copy) {
@@ -109,8 +110,8 @@ void CListPageController::FindCached(int browserId, uint64_t page, const std::u1
                                      const std::vector<int64_t>& itemIds) {
     // Called on the store's thread: it touches nothing of the controller's there, and the task
     // runs only while the window (and with it the controller) is there.
-    auto answer = [this, window = window_, browserId, page, itemIds](
-                      std::vector<CachedConversion> found) {
+    auto answer = [this, window = window_, browserId, page,
+                   itemIds](std::vector<CachedConversion> found) {
         PostTask(window, [this, browserId, page, itemIds, found = std::move(found)] {
             requests_.Cached(browserId, page, itemIds, found);
         });

@@ -22,9 +22,8 @@ bool Parse(std::u16string_view text, std::u16string_view token, rapidjson::Docum
     if (message.HasParseError() || !message.IsObject()) return false;
     const auto t = message.FindMember("t");
     return t != message.MemberEnd() && t->value.IsString() && !token.empty() &&
-           MultiByteToWide(CodePage::Utf8,
-                           std::string_view(t->value.GetString(), t->value.GetStringLength())) ==
-               token;
+           MultiByteToWide(CodePage::Utf8, std::string_view(t->value.GetString(),
+                                                            t->value.GetStringLength())) == token;
 }
 
 std::optional<int64_t> ItemIdOf(const rapidjson::Value& value) {
@@ -101,8 +100,7 @@ std::optional<std::vector<ListCard>> ReadListReport(std::u16string_view text,
     return read;
 }
 
-std::optional<BadgeRequest> ReadBadgeRequest(std::u16string_view text,
-                                             std::u16string_view token) {
+std::optional<BadgeRequest> ReadBadgeRequest(std::u16string_view text, std::u16string_view token) {
     rapidjson::Document message;
     if (!Parse(text, token, message)) return std::nullopt;
     const auto act = message.FindMember("act");

@@ -62,9 +62,8 @@ void CListRequests::Cached(int browserId, uint64_t pageNumber, const std::vector
     for (int64_t id : itemIds) {
         const auto entry = page->entries.find(id);
         if (entry == page->entries.end() || entry->second.state != State::Checking) continue;
-        const auto known = std::find_if(found.begin(), found.end(), [id](const CachedConversion& a) {
-            return a.itemId == id;
-        });
+        const auto known = std::find_if(found.begin(), found.end(),
+                                        [id](const CachedConversion& a) { return a.itemId == id; });
         if (known == found.end()) {
             entry->second.state = State::Waiting;
             continue;

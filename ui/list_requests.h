@@ -78,9 +78,9 @@ private:
     struct Entry {
         Item item;
         State state = State::Checking;
-        size_t place = 0;     // in the page's last report
-        bool shown = false;   // in the page's last report
-        uint64_t epoch = 0;   // the tab's pause count when it was sent
+        size_t place = 0;    // in the page's last report
+        bool shown = false;  // in the page's last report
+        uint64_t epoch = 0;  // the tab's pause count when it was sent
     };
     struct Page {
         uint64_t number = 0;

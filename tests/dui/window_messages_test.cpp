@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -140,7 +140,8 @@ TEST_F(WindowMessagesTest, ATimerNeverTicksBeforeItsTime) {
     SetTimer(hWnd, 5, 400);
     ASSERT_TRUE(WaitUntil([&] { return ticks.size() >= 3; }));
     KillTimer(hWnd, 5);
-    for (size_t i = 0; i < ticks.size(); ++i) EXPECT_GE(ticks[i], 400 * static_cast<qint64>(i + 1)) << i;
+    for (size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_GE(ticks[i], 400 * static_cast<qint64>(i + 1)) << i;
 }
 
 TEST_F(WindowMessagesTest, ModalLoopEndsOnCloseWithItsCodeOrOnQuit) {

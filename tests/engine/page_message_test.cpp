@@ -36,9 +36,9 @@ protected:
 };
 
 TEST_F(OwnWorldPage, AReportArrivesAsItWasSaidWithoutThePagesVariablesOrItsPrompt) {
-    const auto messages = Say(
-        "window.ownValue = 2;"
-        "prompt('pellora:page-report', typeof pageValue + ' 价格 ' + document.title.length)");
+    const auto messages =
+        Say("window.ownValue = 2;"
+            "prompt('pellora:page-report', typeof pageValue + ' 价格 ' + document.title.length)");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].wParam, static_cast<WPARAM>(browser->GetIdentifier()));
     EXPECT_EQ(messages[0].text, u"undefined 价格 0");
@@ -49,16 +49,17 @@ TEST_F(OwnWorldPage, AReportArrivesAsItWasSaidWithoutThePagesVariablesOrItsPromp
 }
 
 TEST_F(OwnWorldPage, AnActionCountsOnlyOnAGestureOfTheUsersAndOncePerGesture) {
-    constexpr char kAct[] = "prompt('pellora:page-action', 'open 1'); prompt('pellora:page-report', 'end')";
+    constexpr char kAct[] =
+        "prompt('pellora:page-action', 'open 1'); prompt('pellora:page-report', 'end')";
     ASSERT_EQ(Say(kAct).size(), 1u);
     EXPECT_EQ(recorder.Of(WM_BROWSER_PAGE_MESSAGE)[0].text, u"end");
 
     PressKey(*browser);
     recorder.Clear();
-    const auto messages = Say(
-        "prompt('pellora:page-action', 'open 2'); prompt('pellora:page-action', 'open 3');"
-        "prompt('pellora:page-report', 'end')",
-        2);
+    const auto messages =
+        Say("prompt('pellora:page-action', 'open 2'); prompt('pellora:page-action', 'open 3');"
+            "prompt('pellora:page-report', 'end')",
+            2);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].text, u"open 2");
     EXPECT_TRUE(messages[0].byUser);
@@ -74,11 +75,12 @@ TEST_F(OwnWorldPage, AFrameOfAnotherOriginAndAnOverlongTextAreNotHeard) {
                                        "f.onload = function () { window.frameLoaded = true; };"
                                        "f.src = \"%1\"; document.body.appendChild(f); true")
                             .arg(other));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return RunScript(*browser, QStringLiteral("window.frameLoaded === true")).toBool(); }));
-    const auto messages = Say(
-        "prompt('pellora:page-report', 'x'.repeat(256 * 1024 + 1));"
-        "prompt('pellora:page-report', 'x'.repeat(256 * 1024))");
+    ASSERT_TRUE(WaitUntil([&] {
+        return RunScript(*browser, QStringLiteral("window.frameLoaded === true")).toBool();
+    }));
+    const auto messages =
+        Say("prompt('pellora:page-report', 'x'.repeat(256 * 1024 + 1));"
+            "prompt('pellora:page-report', 'x'.repeat(256 * 1024))");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text.size(), 256u * 1024);
 }

@@ -228,8 +228,9 @@ TEST_F(HistoryStoreTest, ConversionsAreFoundByItemSlotAndTimeAndTheNewestReplace
     EXPECT_EQ(QueryText(Path(), "SELECT count(*) FROM conversions"), "4");
 
     ASSERT_EQ(store_.RemoveConversionsOlderThan(3000), StoreFault::None);
-    EXPECT_EQ(QueryText(Path(), "SELECT group_concat(time, ' ') FROM (SELECT time FROM conversions"
-                                " ORDER BY time)"),
+    EXPECT_EQ(QueryText(Path(),
+                        "SELECT group_concat(time, ' ') FROM (SELECT time FROM conversions"
+                        " ORDER BY time)"),
               "3000 5000");
     // The history's rows are not the answers' business.
     EXPECT_EQ(PageOf({}).total, 0);

@@ -1,7 +1,5 @@
 #include "tests/support/stand_in_process.h"
 
-#include <cstdlib>
-
 #include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
@@ -10,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <stdexcept>
 

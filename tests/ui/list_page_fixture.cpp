@@ -55,16 +55,15 @@ BrowserSettings ListPageWindowTest::ListSettings() const {
 std::u16string ListPageWindowTest::SearchUrl(const std::string& layout,
                                              const std::string& query) const {
     return QString::fromStdString("http://s.taobao.com:" + std::to_string(StandIn().port()) +
-                                  "/search?q=" + query +
-                                  "&layout=" + layout + "&hash=" + hash_ + "&render_ms=0")
+                                  "/search?q=" + query + "&layout=" + layout + "&hash=" + hash_ +
+                                  "&render_ms=0")
         .toStdU16String();
 }
 
 std::u16string ListPageWindowTest::ShopUrl(const std::string& layout) const {
     const std::string host = layout == "classic" ? "shop530000.taobao.com" : "sample.tmall.com";
     return QString::fromStdString("http://" + host + ":" + std::to_string(StandIn().port()) +
-                                  "/shop.htm?layout=" + layout + "&hash=" + hash_ +
-                                  "&render_ms=0")
+                                  "/shop.htm?layout=" + layout + "&hash=" + hash_ + "&render_ms=0")
         .toStdU16String();
 }
 
@@ -74,11 +73,10 @@ std::vector<CardView> ListPageWindowTest::Cards(TabInfo& tab) {
         QJsonDocument::fromJson(RunPageScript(tab, kCardsScript).toString().toUtf8()).array();
     for (const QJsonValue& value : array) {
         const QJsonObject card = value.toObject();
-        cards.push_back({card[QStringLiteral("id")].toString(), card[QStringLiteral("badges")].toInt(),
-                         card[QStringLiteral("item")].toString(),
-                         card[QStringLiteral("look")].toString(),
-                         card[QStringLiteral("text")].toString(),
-                         card[QStringLiteral("height")].toInt()});
+        cards.push_back(
+            {card[QStringLiteral("id")].toString(), card[QStringLiteral("badges")].toInt(),
+             card[QStringLiteral("item")].toString(), card[QStringLiteral("look")].toString(),
+             card[QStringLiteral("text")].toString(), card[QStringLiteral("height")].toInt()});
     }
     return cards;
 }

@@ -13,9 +13,9 @@
 
 // One item card of a page and the badges in it, as the page shows them.
 struct CardView {
-    QString id;     // the item id its link names; empty for an ad
+    QString id;  // the item id its link names; empty for an ad
     int badges = 0;
-    QString item;   // the first badge's item, look ("pending", "done", "failed") and text
+    QString item;  // the first badge's item, look ("pending", "done", "failed") and text
     QString look;
     QString text;
     int height = 0;  // the card's own height in the page

@@ -30,10 +30,10 @@ const struct {
     int64_t id;
     const char* text;
 } kSearchFigures[] = {
-    {530000000001, "券10 佣约¥1.63"},   // 46.13, 10 off, 4.50 %: 1.62585
-    {530000000002, "券15 佣约¥3.41"},   // 83.26, 15 off, 5.00 %: 3.413
-    {530000000003, "券5 佣约¥7.50"},    // 120.39, 5 off, 6.50 %: 7.50035 (a Tmall item)
-    {530000000004, "佣约¥11.03"},       // 157.52, no coupon, 7.00 %: 11.0264
+    {530000000001, "券10 佣约¥1.63"},  // 46.13, 10 off, 4.50 %: 1.62585
+    {530000000002, "券15 佣约¥3.41"},  // 83.26, 15 off, 5.00 %: 3.413
+    {530000000003, "券5 佣约¥7.50"},   // 120.39, 5 off, 6.50 %: 7.50035 (a Tmall item)
+    {530000000004, "佣约¥11.03"},      // 157.52, no coupon, 7.00 %: 11.0264
     {kUnknownItem, "商品未参加推广"},  // the service knows no such item
 };
 const struct {
@@ -78,9 +78,10 @@ std::vector<LoggedConversion> PrimaryConversions(const std::string& requests) {
         log.push_back({at == std::string::npos ? 0 : std::atoll(body.c_str() + at + 8),
                        entry["status"].GetInt(), entry["received_ms"].GetInt64()});
     }
-    std::stable_sort(log.begin(), log.end(), [](const LoggedConversion& a, const LoggedConversion& b) {
-        return a.receivedMs < b.receivedMs;
-    });
+    std::stable_sort(log.begin(), log.end(),
+                     [](const LoggedConversion& a, const LoggedConversion& b) {
+                         return a.receivedMs < b.receivedMs;
+                     });
     return log;
 }
 
@@ -98,7 +99,8 @@ TEST_P(SearchPages, EveryItemCardGetsOneBadgeWithItsFiguresAndAdsNone) {
                                    [](const CardView& card) { return card.id.isEmpty(); });
     EXPECT_EQ(static_cast<size_t>(ads), kAds);
     // The badge lies over the card: a card with one is as high as an ad without.
-    for (const CardView& card : cards) EXPECT_EQ(card.height, cards[1].height) << card.id.toStdString();
+    for (const CardView& card : cards)
+        EXPECT_EQ(card.height, cards[1].height) << card.id.toStdString();
 
     // One conversion per item, and never the item information.
     const std::vector<int64_t> converted = Conversions();
@@ -224,12 +226,12 @@ TEST_F(ListPages, WithSlowAnswersTheWindowAnswersAndTheCardsScrolledToGoFirst) {
     RunPageScript(tab, QStringLiteral("document.querySelectorAll('[class*=\"Card--doubleCard"
                                       "Wrapper--\"]')[28].scrollIntoView(); true"));
     const QStringList inView =
-        RunPageScript(tab, QStringLiteral(
-                               "Array.from(document.querySelectorAll('a[href*=\"id=\"]'))"
-                               ".filter(function (a) { var r = a.getBoundingClientRect();"
-                               " return r.bottom > 0 && r.top < innerHeight; })"
-                               ".map(function (a) { return new URL(a.href).searchParams.get('id');"
-                               " })"))
+        RunPageScript(
+            tab, QStringLiteral("Array.from(document.querySelectorAll('a[href*=\"id=\"]'))"
+                                ".filter(function (a) { var r = a.getBoundingClientRect();"
+                                " return r.bottom > 0 && r.top < innerHeight; })"
+                                ".map(function (a) { return new URL(a.href).searchParams.get('id');"
+                                " })"))
             .toStringList();
     ASSERT_GE(inView.size(), 4);
     // The window goes on: a new tab opens and shows while the service has not answered yet.
@@ -287,16 +289,20 @@ TEST_F(ListPages, TheSwitchTakesTheBadgesAwayAndBringsThemBackAndConfigKeepsIt) 
     auto noBadges = [&tab] {
         const std::vector<CardView> cards = Cards(tab);
         return cards.size() == kFirstPage &&
-               std::all_of(cards.begin(), cards.end(), [](const CardView& c) { return c.badges == 0; });
+               std::all_of(cards.begin(), cards.end(),
+                           [](const CardView& c) { return c.badges == 0; });
     };
     ASSERT_TRUE(WaitUntil(noBadges));
     // Off, a page loaded afresh gets none.
     ASSERT_TRUE(LoadAgain(tab, SearchUrl("2023")));
     ASSERT_TRUE(WaitUntil(noBadges));
-    EXPECT_FALSE(WaitUntil([&tab] {
-        const std::vector<CardView> cards = Cards(tab);
-        return std::any_of(cards.begin(), cards.end(), [](const CardView& c) { return c.badges > 0; });
-    }, 1000));
+    EXPECT_FALSE(WaitUntil(
+        [&tab] {
+            const std::vector<CardView> cards = Cards(tab);
+            return std::any_of(cards.begin(), cards.end(),
+                               [](const CardView& c) { return c.badges > 0; });
+        },
+        1000));
 
     Click(u"btn_navbar_listbadges");
     EXPECT_EQ(button->GetText(), u"列表佣金：开");
@@ -311,12 +317,12 @@ TEST_F(ListPages, ThePageCannotOpenOrCopyThroughABadge) {
     ASSERT_TRUE(WaitSettled(tab, kFirstPage));
     SetClipboardText(u"之前");
     // A click of the page's own, and the engine's prompt asked with a guessed token.
-    RunPageScript(tab, QStringLiteral(
-                           "document.querySelector('.pellora-list-badge').click();"
-                           "prompt('pellora:page-action', JSON.stringify({t: 'guess', act: 'copy',"
-                           " id: '530000000001'})); true"));
-    EXPECT_FALSE(WaitUntil([this] { return Client().TabCount() > 1 || GetClipboardText() != u"之前"; },
-                           1000));
+    RunPageScript(
+        tab, QStringLiteral("document.querySelector('.pellora-list-badge').click();"
+                            "prompt('pellora:page-action', JSON.stringify({t: 'guess', act: 'copy',"
+                            " id: '530000000001'})); true"));
+    EXPECT_FALSE(WaitUntil(
+        [this] { return Client().TabCount() > 1 || GetClipboardText() != u"之前"; }, 1000));
     EXPECT_EQ(tab.url, SearchUrl("2023")) << "nor does the card's own link go";
 }
 
@@ -332,26 +338,26 @@ TEST_F(ListPages, RealClicksOnABadgeOpenItsLinkAndCopyItsPromotionText) {
 
     auto badgeAt = [&tab](int64_t item) {
         const QVariantList middle =
-            RunPageScript(tab, QStringLiteral("(function () { var b = document.querySelector("
-                                              "'.pellora-list-badge[data-item=\"%1\"]');"
-                                              " var r = b.getBoundingClientRect();"
-                                              " return [r.left + r.width / 2, r.top + r.height / 2];"
-                                              " })()")
-                                   .arg(item))
+            RunPageScript(tab,
+                          QStringLiteral("(function () { var b = document.querySelector("
+                                         "'.pellora-list-badge[data-item=\"%1\"]');"
+                                         " var r = b.getBoundingClientRect();"
+                                         " return [r.left + r.width / 2, r.top + r.height / 2];"
+                                         " })()")
+                              .arg(item))
                 .toList();
         QWidget* view = tab.webkit->GetBrowser()->GetHostWindow();
         return view->mapToGlobal(QPoint(middle.value(0).toInt(), middle.value(1).toInt()));
     };
     auto click = [](const QPoint& at, const char* button) {
         QProcess process;
-        process.start(QStringLiteral("xdotool"),
-                      {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
-                       "click", button});
+        process.start(QStringLiteral("xdotool"), {"mousemove", "--sync", QString::number(at.x()),
+                                                  QString::number(at.y()), "click", button});
         return WaitUntil([&process] { return process.state() == QProcess::NotRunning; }) &&
                process.exitCode() == 0;
     };
-    const std::u16string link = u"http://" + StandIn().HostText() +
-                                u"/coupon?item=530000000001&kind=plain&pid=" + kSlot;
+    const std::u16string link =
+        u"http://" + StandIn().HostText() + u"/coupon?item=530000000001&kind=plain&pid=" + kSlot;
 
     ASSERT_TRUE(click(badgeAt(530000000001), "1"));
     ASSERT_TRUE(WaitUntil([this] { return Client().TabCount() == 2; }, 5000));

@@ -61,15 +61,15 @@ TEST(ListReportTest, OnlyAMessageWithTheTokenCounts) {
         u"{\"t\":\"5f3a\",\"cards\":[]",
     };
     for (const std::u16string& text : hostile) {
-        EXPECT_FALSE(ReadListReport(text, kToken)) << WideToMultiByte(CodePage::Utf8, text.substr(0, 40));
+        EXPECT_FALSE(ReadListReport(text, kToken))
+            << WideToMultiByte(CodePage::Utf8, text.substr(0, 40));
         EXPECT_FALSE(ReadBadgeRequest(text, kToken));
     }
     EXPECT_FALSE(ReadListReport(u"{\"t\":\"\",\"cards\":[]}", u""));
     // Nesting as deep as a message may be long reads as no cards.
-    const auto deep = ReadListReport(
-        Wide("{\"t\":\"5f3a\",\"cards\":" + std::string(100000, '[') +
-             std::string(100000, ']') + "}"),
-        kToken);
+    const auto deep = ReadListReport(Wide("{\"t\":\"5f3a\",\"cards\":" + std::string(100000, '[') +
+                                          std::string(100000, ']') + "}"),
+                                     kToken);
     ASSERT_TRUE(deep);
     EXPECT_TRUE(deep->empty());
     EXPECT_TRUE(ReadListReport(u"{\"t\":\"5f3a\",\"cards\":[]}", kToken));
@@ -78,8 +78,8 @@ TEST(ListReportTest, OnlyAMessageWithTheTokenCounts) {
 TEST(ListReportTest, ALongTitleIsCutWithoutSplittingACharacter) {
     std::string title(kMaxCardTitle - 1, 'x');
     title += "😀tail";
-    const auto cards = ReadListReport(
-        Wide(R"({"t":"5f3a","cards":[["1","2",1,")" + title + "\"]]}"), kToken);
+    const auto cards =
+        ReadListReport(Wide(R"({"t":"5f3a","cards":[["1","2",1,")" + title + "\"]]}"), kToken);
     ASSERT_TRUE(cards);
     ASSERT_EQ(cards->size(), 1u);
     EXPECT_EQ((*cards)[0].title, std::u16string(kMaxCardTitle - 1, u'x'));
@@ -145,8 +145,8 @@ TEST(ListBadgeTest, CouponAndEstimatedCommissionOrWhyNot) {
         {"service's words", Refused(u"本商品暂停推广，原因请咨询客服"), 59.90, true,
          u"本商品暂停推广…"},
         {"no answer",
-         ConversionAnswer(1, u"mm_1_2_3", {2, u"转链失败，无法连接API服务器", {}}, {}, 0, 1),
-         59.90, true, u"无法连接服务器"},
+         ConversionAnswer(1, u"mm_1_2_3", {2, u"转链失败，无法连接API服务器", {}}, {}, 0, 1), 59.90,
+         true, u"无法连接服务器"},
     };
     for (const auto& row : rows) {
         const ListBadge badge = BadgeOf(row.answer, Card(row.price));

@@ -14,9 +14,9 @@ void ConvertOnThread(HWND window, ListConversion conversion,
         PrivilegeResult privilege;
         float rate = 0;
         const ApiStatus status = ConvertLink(conversion.itemId, conversion.pid, privilege, rate);
-        CachedConversion answer =
-            ConversionAnswer(conversion.itemId, conversion.pid, status, privilege, rate,
-                             UnixTimeMs());
-        PostTask(window, [conversion, answer = std::move(answer), done] { done(conversion, answer); });
+        CachedConversion answer = ConversionAnswer(conversion.itemId, conversion.pid, status,
+                                                   privilege, rate, UnixTimeMs());
+        PostTask(window,
+                 [conversion, answer = std::move(answer), done] { done(conversion, answer); });
     }).detach();
 }
