@@ -34,6 +34,12 @@ CHistoryThread::CHistoryThread(Options options) : options_(std::move(options)) {
 
 CHistoryThread::~CHistoryThread() { Close(); }
 
+CHistoryThread::Task CHistoryThread::Job(std::function<void()> run) {
+    Task task;
+    task.run = std::move(run);
+    return task;
+}
+
 void CHistoryThread::Queue(Task task) {
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -51,27 +57,26 @@ void CHistoryThread::Add(HistoryRow row) {
 }
 
 void CHistoryThread::Remove(int64_t id) {
-    Queue({Task::Kind::Run, [this, id] {
-               if (!off_ && Do([this, id] { return store_.Remove(id); })) Changed();
-           }});
+    Queue(Job([this, id] {
+        if (!off_ && Do([this, id] { return store_.Remove(id); })) Changed();
+    }));
 }
 
 void CHistoryThread::Page(HistoryFilter filter, int64_t offset, int limit,
                           std::function<void(HistoryPage)> done) {
-    Queue({Task::Kind::Run,
-           [this, filter = std::move(filter), offset, limit, done = std::move(done)] {
-               HistoryPage page;
-               page.available =
-                   !off_ && Do([&] { return store_.Page(filter, offset, limit, page); });
-               if (!page.available) page = HistoryPage{{}, 0, false};
-               done(std::move(page));
-           }});
+    Queue(Job([this, filter = std::move(filter), offset, limit, done = std::move(done)] {
+        HistoryPage page;
+        page.available = !off_ && Do([&] { return store_.Page(filter, offset, limit, page); });
+        if (!page.available) page = HistoryPage{{}, 0, false};
+        done(std::move(page));
+    }));
 }
 
 void CHistoryThread::Export(HistoryFilter filter, std::u16string path,
                             std::function<void(ExportResult)> done) {
-    Queue({Task::Kind::Run, [this, filter = std::move(filter), path = std::move(path),
-                             done = std::move(done)] { DoExport(filter, path, done); }});
+    Queue(Job([this, filter = std::move(filter), path = std::move(path), done = std::move(done)] {
+        DoExport(filter, path, done);
+    }));
 }
 
 void CHistoryThread::KeepConversion(CachedConversion answer) {
@@ -84,15 +89,14 @@ void CHistoryThread::KeepConversion(CachedConversion answer) {
 void CHistoryThread::FindConversions(std::u16string pid, std::vector<int64_t> itemIds,
                                      int64_t sinceMs,
                                      std::function<void(std::vector<CachedConversion>)> done) {
-    Queue({Task::Kind::Run, [this, pid = std::move(pid), itemIds = std::move(itemIds), sinceMs,
-                             done = std::move(done)] {
-               std::vector<CachedConversion> found;
-               if (off_ ||
-                   !Do([&] { return store_.FindConversions(pid, itemIds, sinceMs, found); })) {
-                   found.clear();
-               }
-               done(std::move(found));
-           }});
+    Queue(Job([this, pid = std::move(pid), itemIds = std::move(itemIds), sinceMs,
+               done = std::move(done)] {
+        std::vector<CachedConversion> found;
+        if (off_ || !Do([&] { return store_.FindConversions(pid, itemIds, sinceMs, found); })) {
+            found.clear();
+        }
+        done(std::move(found));
+    }));
 }
 
 void CHistoryThread::Watch(std::function<void()> changed) {

@@ -75,6 +75,8 @@ private:
         CachedConversion conversion;
     };
 
+    // A task that runs `run` on the store's thread.
+    static Task Job(std::function<void()> run);
     void Queue(Task task);
     void Run();
     void Start();

@@ -15,7 +15,12 @@ constexpr char16_t kPendingTip[] = u"正在查询这件商品的优惠券和佣�
 // The script's object in the page's own world, while it runs.
 constexpr char16_t kRunning[] = u"window.__pelloraListBadges";
 
-std::u16string Quoted(std::u16string_view text) { return u"\"" + JsStringEscape(text) + u"\""; }
+std::u16string Quoted(std::u16string_view text) {
+    std::u16string quoted(1, u'"');
+    quoted += JsStringEscape(text);
+    quoted += u'"';
+    return quoted;
+}
 
 const std::u16string& BadgesScript() {
     static const std::u16string script =

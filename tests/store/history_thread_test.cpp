@@ -141,15 +141,15 @@ TEST_F(HistoryThreadTest, AnswersKeptBeforeAQuestionAreFoundAndOldOnesGoWhenItSt
         return a;
     };
     auto find = [](CHistoryThread& history, std::vector<int64_t> ids, int64_t sinceMs) {
-        auto answer = std::make_shared<std::promise<std::vector<int64_t>>>();
-        std::future<std::vector<int64_t>> found = answer->get_future();
+        auto promise = std::make_shared<std::promise<std::vector<int64_t>>>();
+        std::future<std::vector<int64_t>> found = promise->get_future();
         history.FindConversions(u"mm_1_2_3", std::move(ids), sinceMs,
-                                [answer](std::vector<CachedConversion> answers) {
+                                [promise](std::vector<CachedConversion> answers) {
                                     std::vector<int64_t> itemIds;
                                     for (const CachedConversion& a : answers)
                                         itemIds.push_back(a.itemId);
                                     std::sort(itemIds.begin(), itemIds.end());
-                                    answer->set_value(itemIds);
+                                    promise->set_value(itemIds);
                                 });
         EXPECT_EQ(found.wait_for(20s), std::future_status::ready);
         return found.get();
