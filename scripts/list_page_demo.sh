@@ -11,33 +11,14 @@
 # item, search and sample shop hosts at 127.0.0.1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-shots=""
-if [ "${1:-}" = "--shots" ]; then
-  shots=$(realpath -m "${2:-build/screenshots}")
-  mkdir -p "$shots"
-fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target PelloraExplorer PelloraStandIn
-
 source scripts/stand_in_env.sh
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-cat > "$work/inside.sh" <<'INSIDE'
+run_demo "$@" <<'INSIDE'
 set -euo pipefail
 work=$1 shots=$2
-export QTWEBENGINE_DISABLE_SANDBOX=1 XDG_CONFIG_HOME="$work/config"
 source scripts/stand_in_env.sh
-start_stand_in "$work/stand_in.log"
-control=http://127.0.0.1:$port/_control
+start_demo "$work"
 search=http://s.taobao.com:$port/search?q=%E8%BF%9E%E8%A1%A3%E8%A3%99
-if [ -z "$shots" ]; then
-  write_browser_config "$XDG_CONFIG_HOME" "$search&hash=$RANDOM"
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    exec xvfb-run -a build/bin/PelloraExplorer
-  fi
-  exec build/bin/PelloraExplorer
-fi
+[ -n "$shots" ] || open_demo_browser "$search&hash=$RANDOM"
 
 # One picture of the page $2: the browser started afresh (its cache empty), $3 conversions
 # answered, then two seconds for the page to draw the badges.
@@ -63,4 +44,3 @@ picture list_page_2025.png "$search&layout=2025&hash=$RANDOM" 44
 picture list_shop.png "http://shop530000.taobao.com:$port/shop.htm?layout=classic" 24
 INSIDE
 
-run_with_item_hosts "$work" "$work/inside.sh" "$work" "$shots"

@@ -137,6 +137,20 @@ HistoryRow RowOf(const CStatement& s) {
     return row;
 }
 
+CachedConversion ConversionOf(const CStatement& s) {
+    CachedConversion answer;
+    answer.itemId = s.Int(0);
+    answer.pid = s.Text16(1);
+    answer.timeMs = s.Int(2);
+    answer.code = static_cast<int32_t>(s.Int(3));
+    answer.message = s.Text16(4);
+    answer.detail = s.Text16(5);
+    answer.link = s.Text16(6);
+    answer.coupon = static_cast<int32_t>(s.Int(7));
+    answer.rate = s.Double(8);
+    return answer;
+}
+
 CsvRecord CsvRecordOf(const CStatement& s) {
     CsvRecord record;
     record.timeMs = s.Int(1);
@@ -364,17 +378,7 @@ StoreFault CHistoryStore::FindConversions(const std::u16string& pid,
         step = find.Step();
         if (step == SQLITE_DONE) continue;
         if (step != SQLITE_ROW) break;
-        CachedConversion answer;
-        answer.itemId = find.Int(0);
-        answer.pid = find.Text16(1);
-        answer.timeMs = find.Int(2);
-        answer.code = static_cast<int32_t>(find.Int(3));
-        answer.message = find.Text16(4);
-        answer.detail = find.Text16(5);
-        answer.link = find.Text16(6);
-        answer.coupon = static_cast<int32_t>(find.Int(7));
-        answer.rate = find.Double(8);
-        found.push_back(std::move(answer));
+        found.push_back(ConversionOf(find));
         step = SQLITE_DONE;
     }
     const StoreFault fault = Fail(step);

@@ -28,6 +28,17 @@ std::u16string FileName(const std::u16string& path) {
 
 }  // namespace
 
+template <class T>
+std::vector<T> CHistoryThread::TakeRun(std::deque<Task>& tasks, T Task::*part) {
+    const Task::Kind kind = tasks.front().kind;
+    std::vector<T> taken;
+    while (!tasks.empty() && tasks.front().kind == kind) {
+        taken.push_back(std::move(tasks.front().*part));
+        tasks.pop_front();
+    }
+    return taken;
+}
+
 CHistoryThread::CHistoryThread(Options options) : options_(std::move(options)) {
     thread_ = std::thread([this] { Run(); });
 }
@@ -151,20 +162,12 @@ void CHistoryThread::RunTasks(std::deque<Task>& tasks) {
                 tasks.pop_front();
                 break;
             case Task::Kind::Add: {
-                std::vector<HistoryRow> rows;
-                while (!tasks.empty() && tasks.front().kind == Task::Kind::Add) {
-                    rows.push_back(std::move(tasks.front().row));
-                    tasks.pop_front();
-                }
+                const std::vector<HistoryRow> rows = TakeRun(tasks, &Task::row);
                 if (!off_ && Do([this, &rows] { return store_.Add(rows); })) Changed();
                 break;
             }
             case Task::Kind::Keep: {
-                std::vector<CachedConversion> answers;
-                while (!tasks.empty() && tasks.front().kind == Task::Kind::Keep) {
-                    answers.push_back(std::move(tasks.front().conversion));
-                    tasks.pop_front();
-                }
+                const std::vector<CachedConversion> answers = TakeRun(tasks, &Task::conversion);
                 if (!off_) Do([this, &answers] { return store_.KeepConversions(answers); });
                 break;
             }

@@ -81,6 +81,9 @@ private:
     void Run();
     void Start();
     void RunTasks(std::deque<Task>& tasks);
+    // The tasks of the front one's kind in a row, taken from the queue: what each carries.
+    template <class T>
+    static std::vector<T> TakeRun(std::deque<Task>& tasks, T Task::*part);
     // Runs the step; a damaged file is replaced once in a run and the step run again on the
     // new one. False, with the history off, when the store cannot go on.
     bool Do(const std::function<StoreFault()>& step);

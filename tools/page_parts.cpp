@@ -4,6 +4,9 @@
 #include <cctype>
 #include <charconv>
 
+// tools/pages/elements.js, compiled in.
+extern const unsigned char kElementsJs[];
+
 namespace {
 
 constexpr int kMaxDelayMs = 60000;
@@ -35,6 +38,6 @@ std::string CleanSeed(std::string seed) {
 }
 
 std::string RenderScript(const char* name, const std::string& json, const char* code) {
-    return "<script>window." + std::string(name) + " = " + json + ";</script>\n<script>\n" + code +
-           "</script>\n";
+    return "<script>window." + std::string(name) + " = " + json + ";</script>\n<script>\n" +
+           reinterpret_cast<const char*>(kElementsJs) + code + "</script>\n";
 }

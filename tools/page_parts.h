@@ -19,5 +19,5 @@ std::optional<int> DelayParam(const httplib::Request& req, const char* name, int
 std::string CleanSeed(std::string seed);
 
 // The script that renders a page: the data it renders (a JSON object) as window.<name>, then
-// the page's own code.
+// what the pages share (pages/elements.js) and the page's own code.
 std::string RenderScript(const char* name, const std::string& json, const char* code);

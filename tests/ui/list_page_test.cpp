@@ -26,27 +26,24 @@ constexpr int64_t kUnknownItem = 539999999999;
 
 // The figures of a few items, worked out by hand from the stand-in's catalogue: the card's price,
 // the coupon and the rate give (price - coupon) x rate / 100 in single precision.
-const struct {
+struct Figure {
     int64_t id;
     const char* text;
-} kSearchFigures[] = {
+};
+const std::vector<Figure> kSearchFigures = {
     {530000000001, "券10 佣约¥1.63"},  // 46.13, 10 off, 4.50 %: 1.62585
     {530000000002, "券15 佣约¥3.41"},  // 83.26, 15 off, 5.00 %: 3.413
     {530000000003, "券5 佣约¥7.50"},   // 120.39, 5 off, 6.50 %: 7.50035 (a Tmall item)
     {530000000004, "佣约¥11.03"},      // 157.52, no coupon, 7.00 %: 11.0264
     {kUnknownItem, "商品未参加推广"},  // the service knows no such item
 };
-const struct {
-    int64_t id;
-    const char* text;
-} kShopFigures[] = {
+const std::vector<Figure> kShopFigures = {
     {530000000101, "券15 佣约¥17.56"},  // 136.13, 15 off, 14.50 %: 17.56385
     {530000000102, "券5 佣约¥25.24"},   // 173.26, 5 off, 15.00 %: 25.239 (a Tmall item)
 };
 
-template <class Figures>
-void ExpectFigures(const std::vector<CardView>& cards, const Figures& figures) {
-    for (const auto& figure : figures) {
+void ExpectFigures(const std::vector<CardView>& cards, const std::vector<Figure>& figures) {
+    for (const Figure& figure : figures) {
         const QString id = QString::number(figure.id);
         const auto card = std::find_if(cards.begin(), cards.end(),
                                        [&id](const CardView& c) { return c.id == id; });

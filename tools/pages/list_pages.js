@@ -16,23 +16,7 @@
   var loading = false;
   var results = [];
   var grid = null;
-
-  function cls(meaning) {
-    var h = 5381;
-    var text = page.seed + '/' + meaning;
-    for (var i = 0; i < text.length; ++i) h = ((h * 33) ^ text.charCodeAt(i)) >>> 0;
-    return meaning + '--' + h.toString(36).slice(0, 5);
-  }
-
-  function el(tag, meaning, children, attributes) {
-    var node = document.createElement(tag);
-    if (meaning) node.className = cls(meaning);
-    for (var name in attributes || {}) node.setAttribute(name, attributes[name]);
-    (children || []).forEach(function (child) {
-      node.appendChild(typeof child === 'string' ? document.createTextNode(child) : child);
-    });
-    return node;
-  }
+  var el = window.standInElements(page.seed).el;
 
   function itemHref(card) {
     if (card.ad) {
