@@ -12,7 +12,6 @@
 #include "engine/cef_webkit_ui.h"
 #include "platform/clock.h"
 #include "platform/diag.h"
-#include "platform/ini_file.h"
 #include "service/logger.h"
 #include "service/text_utils.h"
 #include "ui/address_input.h"
@@ -105,8 +104,8 @@ void CClientUI::BindControls(std::shared_ptr<CHistoryThread> history) {
                           NewTab(current < 0 ? -1 : current + 1, true, url);
                       },
                       [this](const HistoryRow& item) { m_promotion.Copy(&item); }});
-    m_pBtnListBadges = m_pm.FindControl(u"btn_navbar_listbadges");
-    SyncListSwitch();
+    m_listSwitch = std::make_unique<CListBadgesSwitch>(*m_listPages, m_settings.configPath);
+    m_listSwitch->Bind(m_pm);
     m_promotion.Bind(m_pm);
     SetTimer(m_pm.GetPaintWindow(), kHomeTimer, kHomeDelayMs);
 }
@@ -393,7 +392,7 @@ bool CClientUI::RunCommand(const CommandCall& call) {
             SendMessage(m_pm.GetPaintWindow(), WM_SHOW_HISTORY, 0, 0);
             return true;
         case BrowserCommand::ListBadges:
-            ToggleListBadges();
+            if (m_listSwitch) m_listSwitch->Toggle(m_tabs);
             return true;
     }
     return false;
@@ -762,30 +761,4 @@ const HistoryRow* CClientUI::CurrentItem() {
     TabInfo* current = CurrentTab();
     return current && m_itemPages ? m_itemPages->PageItem(current->webkit->GetBrowserId())
                                   : nullptr;
-}
-
-void CClientUI::ToggleListBadges() {
-    if (!m_listPages) return;
-    const bool on = !m_listPages->Enabled();
-    m_listPages->SetEnabled(on);
-    for (const TabInfo& tab : m_tabs) {
-        const int browserId = tab.webkit->GetBrowserId();
-        if (on) {
-            m_listPages->Start(browserId, tab.url);
-        } else {
-            m_listPages->Stop(browserId, true);
-        }
-    }
-    SyncListSwitch();
-    if (!m_settings.configPath.empty())
-        WritePrivateProfileString(u"List", u"badges", on ? u"1" : u"0", m_settings.configPath);
-}
-
-void CClientUI::SyncListSwitch() {
-    if (!m_pBtnListBadges || !m_listPages) return;
-    const bool on = m_listPages->Enabled();
-    m_pBtnListBadges->SetText(on ? u"列表佣金：开" : u"列表佣金：关");
-    m_pBtnListBadges->SetAttribute(u"textcolor", on ? u"#FFFF5000" : u"#FF80868B");
-    m_pBtnListBadges->SetToolTip(on ? u"搜索页和店铺页的每件商品上显示优惠券和佣金（点击关闭）"
-                                    : u"搜索页和店铺页的商品上不显示优惠券和佣金（点击开启）");
 }

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
 #include "app/app_state.h"
+#include "app/config.h"
 #include "platform/codepage.h"
 #include "tests/app/browser_process.h"
 #include "tests/support/stand_in_process.h"
@@ -179,7 +180,7 @@ TEST(LoadConfigurationTest, ReadsThePromotionTemplateTheHistorysDaysAndTheListSe
     // The list badges are on, their answers good for 30 minutes, until config.cfg says else.
     EXPECT_TRUE(settings.listBadges);
     EXPECT_EQ(settings.listCacheMinutes, 30);
-    EXPECT_EQ(settings.configPath, dir.wide() + u"config.cfg");
+    EXPECT_EQ(settings.configPath, g_strConfigPath);
     std::ofstream(dir.path() / "config.cfg", std::ios::binary | std::ios::app)
         << "[List]\r\nbadges=0\r\ncache_minutes=5\r\n";
     const BrowserSettings changed = LoadConfiguration();

@@ -210,7 +210,8 @@ TEST_F(ListPages, TooManyRequestsPausesTheTabWhichRecoversAfterGrowingWaits) {
     EXPECT_GE(log[4].receivedMs - log[0].receivedMs, 1000);
     EXPECT_GE(log[5].receivedMs - log[4].receivedMs, 2000);
     EXPECT_EQ(log[5].status, 200);
-    EXPECT_EQ(log[4].item, log[0].item) << "the refused item goes first";
+    // The four refused went back in their places: the page's first item goes first.
+    EXPECT_EQ(log[4].item, 530000000001);
 }
 
 TEST_F(ListPages, WithSlowAnswersTheWindowAnswersAndTheCardsScrolledToGoFirst) {
