@@ -30,6 +30,7 @@ std::u16string g_strUpdaterParams;
 namespace {
 
 constexpr int kDefaultHistoryDays = 365;
+constexpr int kDefaultListCacheMinutes = 30;
 // A template of many lines is longer than the usual value buffer.
 constexpr std::size_t kTemplateBuffer = 4096;
 
@@ -93,17 +94,32 @@ BrowserSettings LoadConfiguration() {
     settings.promotionTemplate = ReadConfigValue(u"Promote", u"template", kTemplateBuffer);
     settings.historyPath = g_strDataDir + u"history.db";
     settings.historyDays = HistoryDays(ReadConfigValue(u"History", u"days"));
+    settings.listBadges = ReadConfigValue(u"List", u"badges") != u"0";
+    settings.listCacheMinutes = ListCacheMinutes(ReadConfigValue(u"List", u"cache_minutes"));
+    settings.configPath = g_strConfigPath;
     return settings;
 }
 
-int HistoryDays(std::u16string_view configured) {
-    if (configured.empty() || configured.size() > 6) return kDefaultHistoryDays;
-    int days = 0;
+namespace {
+
+int CountFromOne(std::u16string_view configured, int fallback) {
+    if (configured.empty() || configured.size() > 6) return fallback;
+    int count = 0;
     for (char16_t unit : configured) {
-        if (unit < u'0' || unit > u'9') return kDefaultHistoryDays;
-        days = days * 10 + (unit - u'0');
+        if (unit < u'0' || unit > u'9') return fallback;
+        count = count * 10 + (unit - u'0');
     }
-    return days > 0 ? days : kDefaultHistoryDays;
+    return count > 0 ? count : fallback;
+}
+
+}  // namespace
+
+int HistoryDays(std::u16string_view configured) {
+    return CountFromOne(configured, kDefaultHistoryDays);
+}
+
+int ListCacheMinutes(std::u16string_view configured) {
+    return CountFromOne(configured, kDefaultListCacheMinutes);
 }
 
 void PrepareUpdaterCommand(BrowserSettings& settings) {

@@ -20,9 +20,6 @@
 #include <unistd.h>
 
 #include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineView>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -31,21 +28,15 @@
 
 #include "bench/bench_support.h"
 #include "bench/latency_relay.h"
-#include "dui/controls/paint_manager_ui.h"
-#include "dui/resources/resource_manager.h"
-#include "engine/cef_browser.h"
+#include "bench/window_bench_support.h"
 #include "engine/cef_init.h"
 #include "engine/cef_webkit_ui.h"
 #include "service/account_state.h"
 #include "service/item_info.h"
 #include "service/link_conversion.h"
-#include "service/service_endpoints.h"
 #include "service/session_query.h"
 #include "tests/support/wait_until.h"
 #include "tools/stand_in.h"
-#include "ui/client_ui.h"
-#include "ui/engine_desktop.h"
-#include "ui/frame_wnd.h"
 #include "ui/item_lookup.h"
 
 namespace {
@@ -81,25 +72,6 @@ window.addEventListener('load', function () {
 })();
 )";
 
-QWebEnginePage* PageOf(TabInfo& tab) {
-    const auto browser = tab.webkit->GetBrowser();
-    auto* view = browser ? static_cast<QWebEngineView*>(browser->GetHostWindow()) : nullptr;
-    return view ? view->page() : nullptr;
-}
-
-// The engine may answer a script late, once its caller has moved on: the answer goes to state
-// of its own.
-QVariant RunScript(QWebEnginePage& page, const QString& script) {
-    auto done = std::make_shared<bool>(false);
-    auto result = std::make_shared<QVariant>();
-    page.runJavaScript(script, [done, result](const QVariant& value) {
-        *result = value;
-        *done = true;
-    });
-    WaitUntil([done] { return *done; });
-    return *result;
-}
-
 struct Figures {
     double median = 0, p95 = 0;
 };
@@ -130,19 +102,6 @@ bool ItemHostIsLoopback() {
     }
     freeaddrinfo(found);
     return loopback;
-}
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "%s\n", what.toUtf8().constData());
-    std::fflush(nullptr);
-    _exit(1);
-}
-
-std::u16string HostOf(int port) { return u"127.0.0.1:" + QString::number(port).toStdU16String(); }
-
-void UseService(int port) {
-    const std::u16string host = HostOf(port);
-    SetServiceEndpoints(host, host + u"/v1", host + u"/v2");
 }
 
 // Loads the URL in the tab and waits until the page's buttons are in and the load has ended
@@ -226,36 +185,16 @@ int main(int argc, char** argv) {
     LatencyRelay closingRelay(closingPort, kRoundTrip);
     UseService(port);
 
-    InitCef(BrowserDesktopActions());
-    CPaintManagerUI::SetInstance(argc, argv);
-    LoadSkinResource(103);
     const QString itemUrl =
         QStringLiteral("http://item.taobao.com:%1/item.htm?id=%2").arg(port).arg(kItem);
     BrowserSettings settings;
     settings.version = u"1.00";
     settings.home = u"about:blank";
     settings.imageBase = u"http://" + HostOf(port);
-    auto* frame = new CFrameWnd(settings);
-    frame->Create(nullptr, u"Pellora浏览器", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE, 0, 0, 1200,
-                  800);
-    frame->ShowWindow(true);
-    // The session thread has set the promotion slot and the session once a conversion works.
-    PrivilegeResult warm;
-    float rate = 0;
-    if (!WaitUntil([&] {
-            return g_pClientUI && g_pClientUI->CurrentTab() && PageOf(*g_pClientUI->CurrentTab()) &&
-                   ConvertLink(kItem, g_strPid.Get(), warm, rate).code == 0;
-        })) {
-        Fail(QStringLiteral("the browser did not come up against the stand-in"));
-    }
-
-    TabInfo& tab = *g_pClientUI->CurrentTab();
+    TabInfo& tab = OpenBenchWindow(argc, argv, settings, kItem);
     QWebEnginePage* page = PageOf(tab);
-    QWebEngineScript probe;
-    probe.setSourceCode(QString::fromLatin1(kProbe));
-    probe.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    probe.setWorldId(QWebEngineScript::MainWorld);
-    page->scripts().insert(probe);
+    AddProbe(*page, kProbe);
+    float rate = 0;
 
     std::vector<double> rendered, remounted;
     PriceBlockToButtons(tab, *page, itemUrl, rendered, remounted);

@@ -9,6 +9,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <set>
 
@@ -234,6 +235,12 @@ void CefBrowser::LoadString(const CefString& html, const CefString& url) {
 
 void CefBrowser::ExecuteJavaScript(const CefString& code) {
     if (IsOpen()) page_->runJavaScript(QString::fromStdU16String(code));
+}
+
+void CefBrowser::ExecuteJavaScriptInOwnWorld(const CefString& code) {
+    if (IsOpen()) {
+        page_->runJavaScript(QString::fromStdU16String(code), QWebEngineScript::ApplicationWorld);
+    }
 }
 
 void CefBrowser::Find(const CefString& text, bool forward) {

@@ -67,6 +67,10 @@ public:
     // Shows the HTML as the page of the given URL.
     void LoadString(const CefString& html, const CefString& url);
     void ExecuteJavaScript(const CefString& code);
+    // Runs the script in the main frame in the program's own world: it shares the page's
+    // document, but not its script's variables and functions, nor the page's changes to them.
+    // Its variables last as long as the document.
+    void ExecuteJavaScriptInOwnWorld(const CefString& code);
     // Finds the text in the page and highlights every match: the first one for a new text,
     // the next (or, not `forward`, the previous) one for the same text again. The client hears
     // the count through OnFindResult. An empty text stops finding.

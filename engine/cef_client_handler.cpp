@@ -153,6 +153,11 @@ bool CCefClientHandler::OnContextMenuCommand(CefBrowser& browser,
     }
 }
 
+void CCefClientHandler::OnPageMessage(CefBrowser& browser, PageMessage message) {
+    Post(WM_BROWSER_PAGE_MESSAGE, browser.GetIdentifier(),
+         std::make_unique<PageMessage>(std::move(message)));
+}
+
 void CCefClientHandler::ShowDevTools(CefBrowser& browser) {
     CefWindowInfo windowInfo;
     windowInfo.style = kDevToolsWindowStyle;

@@ -66,6 +66,9 @@ public:
     bool OnContextMenuCommand(CefBrowser& browser, const CefContextMenuParams& params,
                               int commandId);
 
+    // A script of the window code's in the page's own world said something (engine_messages.h).
+    void OnPageMessage(CefBrowser& browser, PageMessage message);
+
     // Download: reported to the window, which saves it (or, for what the engine saves
     // itself, says where it goes).
     void OnBeforeDownload(CefBrowser& browser, DownloadRequest request);

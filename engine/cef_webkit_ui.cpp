@@ -117,6 +117,10 @@ void CCefWebkitUI::ExecuteJavaScript(const std::u16string& code) {
     if (const auto browser = GetBrowser()) browser->ExecuteJavaScript(code);
 }
 
+void CCefWebkitUI::ExecuteJavaScriptInOwnWorld(const std::u16string& code) {
+    if (const auto browser = GetBrowser()) browser->ExecuteJavaScriptInOwnWorld(code);
+}
+
 void CCefWebkitUI::SetPageMenuEntries(std::vector<CefMenuModel::Item> entries) {
     if (m_handler) m_handler->SetPageMenuEntries(std::move(entries));
 }

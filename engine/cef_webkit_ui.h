@@ -46,6 +46,9 @@ public:
     void ShowDevTools();
     // Runs the script in the main frame of the page shown.
     void ExecuteJavaScript(const std::u16string& code);
+    // Runs the script in the program's own world of the page (CefBrowser), whose messages come
+    // back as WM_BROWSER_PAGE_MESSAGE.
+    void ExecuteJavaScriptInOwnWorld(const std::u16string& code);
     // The window code's entries at the end of the page's context menu, in place of the last
     // ones; an empty list takes them away. A chosen entry posts WM_BROWSER_MENU_COMMAND.
     void SetPageMenuEntries(std::vector<CefMenuModel::Item> entries);

@@ -4,6 +4,7 @@
 // poster and belongs to the receiver, which deletes it after use, also when no tab matches.
 // The poster posts it with its drop function (PostMessage of window_api.h), which frees it
 // when the message never reaches the window.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,18 @@ constexpr unsigned WM_BROWSER_FIND_RESULT = WM_USER + 6131;
 constexpr unsigned WM_BROWSER_ZOOM_WHEEL = WM_USER + 6132;
 // wParam browser id, lParam the command id of a page menu entry the user chose (no payload).
 constexpr unsigned WM_BROWSER_MENU_COMMAND = WM_USER + 6140;
+// wParam browser id, lParam PageMessage*: what a script of the window code's, run in the
+// program's own world of the page (CCefWebkitUI::ExecuteJavaScriptInOwnWorld), says back.
+constexpr unsigned WM_BROWSER_PAGE_MESSAGE = WM_USER + 6150;
+
+// How such a script speaks: prompt(kPageReportPrompt, text) for what it tells on its own,
+// prompt(kPageActionPrompt, text) for what the user just asked for in the page, which counts
+// only right after a click or a key of the user's there (and uses that gesture up). The page's
+// own scripts can say the same; the window code trusts a text no further than it can check it.
+// Only the main frame's document is heard, and no text longer than kMaxPageMessageLength.
+inline constexpr char16_t kPageReportPrompt[] = u"pellora:page-report";
+inline constexpr char16_t kPageActionPrompt[] = u"pellora:page-action";
+inline constexpr std::size_t kMaxPageMessageLength = 256 * 1024;
 
 // The receiver's side of a payload: takes ownership of what the poster allocated, so that
 // every path out of the handler frees it. Null for a message without payload.
@@ -64,6 +77,11 @@ struct DownloadRequest {
     CefString cookie;         // the engine's cookies for the URL, as a Cookie header's value
     // Set when the engine saves the download itself; dropping it cancels the download.
     std::shared_ptr<EngineDownload> engineSaved;
+};
+
+struct PageMessage {
+    CefString text;
+    bool byUser = false;  // sent with kPageActionPrompt, on a gesture of the user's
 };
 
 struct FindResult {

@@ -12,32 +12,13 @@
 # item.taobao.com at 127.0.0.1; everything started here ends with the browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-shots=""
-if [ "${1:-}" = "--shots" ]; then
-  shots=$(realpath -m "${2:-build/screenshots}")
-  mkdir -p "$shots"
-fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target PelloraExplorer PelloraStandIn
-
 source scripts/stand_in_env.sh
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-cat > "$work/inside.sh" <<'INSIDE'
+run_demo "$@" <<'INSIDE'
 set -euo pipefail
 work=$1 shots=$2
-export QTWEBENGINE_DISABLE_SANDBOX=1 XDG_CONFIG_HOME="$work/config"
 source scripts/stand_in_env.sh
-start_stand_in "$work/stand_in.log"
-control=http://127.0.0.1:$port/_control
-if [ -z "$shots" ]; then
-  write_browser_config "$XDG_CONFIG_HOME" "http://item.taobao.com:$port/item.htm?id=520000000001"
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    exec xvfb-run -a build/bin/PelloraExplorer
-  fi
-  exec build/bin/PelloraExplorer
-fi
+start_demo "$work"
+[ -n "$shots" ] || open_demo_browser "http://item.taobao.com:$port/item.htm?id=520000000001"
 
 # One picture of the page $2: the browser started afresh, the buttons in (the item lookup
 # answered), then $3 seconds (default 3) for the page to render and draw them.
@@ -71,4 +52,3 @@ curl -s -d "" "$control/reset" >/dev/null
 picture item_page_card.png "$item&layout=none&render_ms=0" 18
 INSIDE
 
-run_with_item_hosts "$work" "$work/inside.sh" "$work" "$shots"

@@ -47,15 +47,52 @@ start_xvfb() {
 }
 
 # Runs the script $2 with bash and the arguments after it in private mount and process
-# namespaces, where a hosts file written into the folder $1 points the item hosts at 127.0.0.1;
+# namespaces, where a hosts file written into the folder $1 points the item hosts, the search
+# host and the sample shops' hosts at 127.0.0.1;
 # everything the script starts ends with it.
 run_with_item_hosts() {
   local work=$1
   shift
-  printf '127.0.0.1 localhost item.taobao.com detail.tmall.com detail.tmall.hk\n::1 localhost\n' \
+  printf '127.0.0.1 localhost item.taobao.com detail.tmall.com detail.tmall.hk s.taobao.com shop530000.taobao.com sample.tmall.com\n::1 localhost\n' \
     > "$work/hosts"
   local as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(-r)
   unshare "${as_root[@]}" -mpf --mount-proc \
     bash -c 'mount --bind "$0" /etc/hosts && exec bash "$@"' "$work/hosts" "$@"
+}
+
+# A demo of the browser against the stand-in: reads "--shots [folder]" from the arguments (the
+# pictures' folder, default build/screenshots; without it the demo opens the browser), builds the
+# browser and the stand-in, and runs the demo's part read from standard input in the namespaces of
+# run_with_item_hosts, with its folder of work and the pictures' folder as arguments.
+run_demo() {
+  local shots=""
+  if [ "${1:-}" = "--shots" ]; then
+    shots=$(realpath -m "${2:-build/screenshots}")
+    mkdir -p "$shots"
+  fi
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build --target PelloraExplorer PelloraStandIn
+  demo_work=$(mktemp -d)
+  trap 'rm -rf "$demo_work"' EXIT
+  cat > "$demo_work/inside.sh"
+  run_with_item_hosts "$demo_work" "$demo_work/inside.sh" "$demo_work" "$shots"
+}
+
+# Inside a demo: the browser's data directory in the folder of work $1, the stand-in started
+# (sets port and control, the address of its test controls).
+start_demo() {
+  export QTWEBENGINE_DISABLE_SANDBOX=1 XDG_CONFIG_HOME="$1/config"
+  start_stand_in "$1/stand_in.log"
+  control=http://127.0.0.1:$port/_control
+}
+
+# Opens the browser on the page $1 in place of the script, on a virtual X server when there is
+# no display.
+open_demo_browser() {
+  write_browser_config "$XDG_CONFIG_HOME" "$1"
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    exec xvfb-run -a build/bin/PelloraExplorer
+  fi
+  exec build/bin/PelloraExplorer
 }

@@ -31,6 +31,19 @@ constexpr const char* kSteps[] = {
     "ALTER TABLE history ADD COLUMN pid TEXT NOT NULL DEFAULT '';"
     "ALTER TABLE history ADD COLUMN outcome TEXT NOT NULL DEFAULT '';"
     "CREATE INDEX history_item ON history(item_id);",
+    // 3: the list pages' answers of the last minutes, one per item and promotion slot.
+    "CREATE TABLE conversions("
+    " item_id INTEGER NOT NULL,"
+    " pid TEXT NOT NULL,"
+    " time INTEGER NOT NULL,"
+    " code INTEGER NOT NULL,"
+    " message TEXT NOT NULL,"
+    " detail TEXT NOT NULL,"
+    " link TEXT NOT NULL,"
+    " coupon INTEGER NOT NULL,"
+    " rate REAL NOT NULL,"
+    " PRIMARY KEY(item_id, pid));"
+    "CREATE INDEX conversions_time ON conversions(time);",
 };
 static_assert(std::size(kSteps) == CHistoryStore::kSchemaVersion);
 
@@ -124,6 +137,20 @@ HistoryRow RowOf(const CStatement& s) {
     return row;
 }
 
+CachedConversion ConversionOf(const CStatement& s) {
+    CachedConversion answer;
+    answer.itemId = s.Int(0);
+    answer.pid = s.Text16(1);
+    answer.timeMs = s.Int(2);
+    answer.code = static_cast<int32_t>(s.Int(3));
+    answer.message = s.Text16(4);
+    answer.detail = s.Text16(5);
+    answer.link = s.Text16(6);
+    answer.coupon = static_cast<int32_t>(s.Int(7));
+    answer.rate = s.Double(8);
+    return answer;
+}
+
 CsvRecord CsvRecordOf(const CStatement& s) {
     CsvRecord record;
     record.timeMs = s.Int(1);
@@ -158,6 +185,9 @@ struct CHistoryStore::Impl {
     CStatement insert;
     CStatement remove;
     CStatement removeOlder;
+    CStatement keepConversion;
+    CStatement findConversion;
+    CStatement removeOlderConversions;
     // By number of words; prepared on first use and kept.
     std::map<size_t, FilteredStatements> filtered;
 };
@@ -250,6 +280,13 @@ StoreFault CHistoryStore::Prepare() {
          " ?10, ?11, ?12)"},
         {&impl_->remove, "DELETE FROM history WHERE id = ?1"},
         {&impl_->removeOlder, "DELETE FROM history WHERE time < ?1"},
+        {&impl_->keepConversion,
+         "INSERT OR REPLACE INTO conversions(item_id, pid, time, code, message, detail, link,"
+         " coupon, rate) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"},
+        {&impl_->findConversion,
+         "SELECT item_id, pid, time, code, message, detail, link, coupon, rate FROM conversions"
+         " WHERE item_id = ?1 AND pid = ?2 AND time >= ?3"},
+        {&impl_->removeOlderConversions, "DELETE FROM conversions WHERE time < ?1"},
     };
     for (const auto& [statement, sql] : statements) {
         if (StoreFault fault = Fail(statement->Prepare(db, sql)); fault != StoreFault::None)
@@ -274,11 +311,27 @@ std::u16string CHistoryStore::MoveAside(const std::u16string& path, const std::u
     return target;
 }
 
-StoreFault CHistoryStore::Add(const std::vector<HistoryRow>& rows) {
+StoreFault CHistoryStore::WriteAll(CStatement& statement, size_t rows,
+                                   const std::function<void(CStatement&, size_t)>& bind) {
     if (StoreFault fault = Exec("BEGIN IMMEDIATE"); fault != StoreFault::None) return fault;
-    CStatement& insert = impl_->insert;
-    for (const HistoryRow& row : rows) {
-        auto use = insert.Begin();
+    for (size_t i = 0; i < rows; ++i) {
+        auto use = statement.Begin();
+        bind(statement, i);
+        if (const int step = statement.Step(); step != SQLITE_DONE) {
+            const StoreFault fault = Fail(step);
+            sqlite3_exec(impl_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            return fault;
+        }
+    }
+    const StoreFault fault = Exec("COMMIT");
+    if (fault != StoreFault::None)
+        sqlite3_exec(impl_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return fault;
+}
+
+StoreFault CHistoryStore::Add(const std::vector<HistoryRow>& rows) {
+    return WriteAll(impl_->insert, rows.size(), [&rows](CStatement& insert, size_t i) {
+        const HistoryRow& row = rows[i];
         insert.Bind(1, row.timeMs);
         insert.Bind(2, row.itemId);
         insert.Bind(3, std::u16string_view(row.title));
@@ -291,28 +344,62 @@ StoreFault CHistoryStore::Add(const std::vector<HistoryRow>& rows) {
         insert.Bind(10, std::u16string_view(row.pid));
         insert.Bind(11, std::u16string_view(row.pageUrl));
         insert.Bind(12, std::u16string_view(row.outcome));
-        if (const int step = insert.Step(); step != SQLITE_DONE) {
-            const StoreFault fault = Fail(step);
-            sqlite3_exec(impl_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-            return fault;
-        }
+    });
+}
+
+StoreFault CHistoryStore::KeepConversions(const std::vector<CachedConversion>& answers) {
+    return WriteAll(impl_->keepConversion, answers.size(), [&answers](CStatement& keep, size_t i) {
+        const CachedConversion& answer = answers[i];
+        keep.Bind(1, answer.itemId);
+        keep.Bind(2, std::u16string_view(answer.pid));
+        keep.Bind(3, answer.timeMs);
+        keep.Bind(4, static_cast<int64_t>(answer.code));
+        keep.Bind(5, std::u16string_view(answer.message));
+        keep.Bind(6, std::u16string_view(answer.detail));
+        keep.Bind(7, std::u16string_view(answer.link));
+        keep.Bind(8, static_cast<int64_t>(answer.coupon));
+        keep.Bind(9, answer.rate);
+    });
+}
+
+StoreFault CHistoryStore::FindConversions(const std::u16string& pid,
+                                          const std::vector<int64_t>& itemIds, int64_t sinceMs,
+                                          std::vector<CachedConversion>& found) {
+    found.clear();
+    // One read transaction for all of them: a page asks for dozens at once.
+    if (StoreFault fault = Exec("BEGIN"); fault != StoreFault::None) return fault;
+    CStatement& find = impl_->findConversion;
+    int step = SQLITE_DONE;
+    for (int64_t itemId : itemIds) {
+        auto use = find.Begin();
+        find.Bind(1, itemId);
+        find.Bind(2, std::u16string_view(pid));
+        find.Bind(3, sinceMs);
+        step = find.Step();
+        if (step == SQLITE_DONE) continue;
+        if (step != SQLITE_ROW) break;
+        found.push_back(ConversionOf(find));
+        step = SQLITE_DONE;
     }
-    const StoreFault fault = Exec("COMMIT");
-    if (fault != StoreFault::None)
-        sqlite3_exec(impl_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    const StoreFault fault = Fail(step);
+    sqlite3_exec(impl_->db.get(), "COMMIT", nullptr, nullptr, nullptr);
     return fault;
 }
 
-StoreFault CHistoryStore::Remove(int64_t id) {
-    auto use = impl_->remove.Begin();
-    impl_->remove.Bind(1, id);
-    return Fail(impl_->remove.Step());
+StoreFault CHistoryStore::RemoveConversionsOlderThan(int64_t timeMs) {
+    return RunWith(impl_->removeOlderConversions, timeMs);
 }
 
+StoreFault CHistoryStore::RunWith(CStatement& statement, int64_t value) {
+    auto use = statement.Begin();
+    statement.Bind(1, value);
+    return Fail(statement.Step());
+}
+
+StoreFault CHistoryStore::Remove(int64_t id) { return RunWith(impl_->remove, id); }
+
 StoreFault CHistoryStore::RemoveOlderThan(int64_t timeMs) {
-    auto use = impl_->removeOlder.Begin();
-    impl_->removeOlder.Bind(1, timeMs);
-    return Fail(impl_->removeOlder.Step());
+    return RunWith(impl_->removeOlder, timeMs);
 }
 
 StoreFault CHistoryStore::Filtered(size_t words, FilteredStatements*& out) {

@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "store/cached_conversion.h"
 #include "store/history_row.h"
+
+class CStatement;
 
 enum class StoreFault {
     None,
@@ -23,7 +26,7 @@ enum class StoreFault {
 
 class CHistoryStore {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     CHistoryStore();
     ~CHistoryStore();
@@ -49,6 +52,13 @@ public:
     StoreFault ExportCsv(const HistoryFilter& filter,
                          const std::function<bool(std::string_view)>& write, int64_t& rows);
 
+    // The list pages' answers: one per item and promotion slot, a newer one replacing the older.
+    StoreFault KeepConversions(const std::vector<CachedConversion>& answers);
+    // The answers for these items under the slot that came at `sinceMs` or later, in no order.
+    StoreFault FindConversions(const std::u16string& pid, const std::vector<int64_t>& itemIds,
+                               int64_t sinceMs, std::vector<CachedConversion>& found);
+    StoreFault RemoveConversionsOlderThan(int64_t timeMs);
+
     // SQLite's words for the last fault.
     const std::string& LastError() const { return lastError_; }
 
@@ -61,6 +71,12 @@ private:
     StoreFault Upgrade(int from);
     StoreFault Prepare();
     StoreFault Filtered(size_t words, FilteredStatements*& out);
+    // Binds (`bind` with the row's index) and runs the statement once per row, in one
+    // transaction: all rows or none.
+    // Runs a statement of one parameter.
+    StoreFault RunWith(CStatement& statement, int64_t value);
+    StoreFault WriteAll(CStatement& statement, size_t rows,
+                        const std::function<void(CStatement&, size_t)>& bind);
 
     std::unique_ptr<Impl> impl_;
     std::string lastError_;

@@ -28,11 +28,28 @@ std::u16string FileName(const std::u16string& path) {
 
 }  // namespace
 
+template <class T>
+std::vector<T> CHistoryThread::TakeRun(std::deque<Task>& tasks, T Task::*part) {
+    const Task::Kind kind = tasks.front().kind;
+    std::vector<T> taken;
+    while (!tasks.empty() && tasks.front().kind == kind) {
+        taken.push_back(std::move(tasks.front().*part));
+        tasks.pop_front();
+    }
+    return taken;
+}
+
 CHistoryThread::CHistoryThread(Options options) : options_(std::move(options)) {
     thread_ = std::thread([this] { Run(); });
 }
 
 CHistoryThread::~CHistoryThread() { Close(); }
+
+CHistoryThread::Task CHistoryThread::Job(std::function<void()> run) {
+    Task task;
+    task.run = std::move(run);
+    return task;
+}
 
 void CHistoryThread::Queue(Task task) {
     {
@@ -45,35 +62,52 @@ void CHistoryThread::Queue(Task task) {
 
 void CHistoryThread::Add(HistoryRow row) {
     Task task;
-    task.add = true;
+    task.kind = Task::Kind::Add;
     task.row = std::move(row);
     Queue(std::move(task));
 }
 
 void CHistoryThread::Remove(int64_t id) {
-    Queue({false, {}, [this, id] {
-               if (!off_ && Do([this, id] { return store_.Remove(id); })) Changed();
-           }});
+    Queue(Job([this, id] {
+        if (!off_ && Do([this, id] { return store_.Remove(id); })) Changed();
+    }));
 }
 
 void CHistoryThread::Page(HistoryFilter filter, int64_t offset, int limit,
                           std::function<void(HistoryPage)> done) {
-    Queue({false, {}, [this, filter = std::move(filter), offset, limit, done = std::move(done)] {
-               HistoryPage page;
-               page.available =
-                   !off_ && Do([&] { return store_.Page(filter, offset, limit, page); });
-               if (!page.available) page = HistoryPage{{}, 0, false};
-               done(std::move(page));
-           }});
+    Queue(Job([this, filter = std::move(filter), offset, limit, done = std::move(done)] {
+        HistoryPage page;
+        page.available = !off_ && Do([&] { return store_.Page(filter, offset, limit, page); });
+        if (!page.available) page = HistoryPage{{}, 0, false};
+        done(std::move(page));
+    }));
 }
 
 void CHistoryThread::Export(HistoryFilter filter, std::u16string path,
                             std::function<void(ExportResult)> done) {
-    Queue({false,
-           {},
-           [this, filter = std::move(filter), path = std::move(path), done = std::move(done)] {
-               DoExport(filter, path, done);
-           }});
+    Queue(Job([this, filter = std::move(filter), path = std::move(path), done = std::move(done)] {
+        DoExport(filter, path, done);
+    }));
+}
+
+void CHistoryThread::KeepConversion(CachedConversion answer) {
+    Task task;
+    task.kind = Task::Kind::Keep;
+    task.conversion = std::move(answer);
+    Queue(std::move(task));
+}
+
+void CHistoryThread::FindConversions(std::u16string pid, std::vector<int64_t> itemIds,
+                                     int64_t sinceMs,
+                                     std::function<void(std::vector<CachedConversion>)> done) {
+    Queue(Job([this, pid = std::move(pid), itemIds = std::move(itemIds), sinceMs,
+               done = std::move(done)] {
+        std::vector<CachedConversion> found;
+        if (off_ || !Do([&] { return store_.FindConversions(pid, itemIds, sinceMs, found); })) {
+            found.clear();
+        }
+        done(std::move(found));
+    }));
 }
 
 void CHistoryThread::Watch(std::function<void()> changed) {
@@ -113,23 +147,31 @@ void CHistoryThread::Start() {
         return;
     }
     if (!Do([this] { return store_.Open(options_.path); })) return;
-    const int64_t keepFrom = UnixTimeMs() - options_.retentionDays * kDayMs;
-    Do([this, keepFrom] { return store_.RemoveOlderThan(keepFrom); });
+    const int64_t now = UnixTimeMs();
+    const int64_t keepFrom = now - options_.retentionDays * kDayMs;
+    if (!Do([this, keepFrom] { return store_.RemoveOlderThan(keepFrom); })) return;
+    const int64_t answersFrom = now - options_.conversionLifetimeMs;
+    Do([this, answersFrom] { return store_.RemoveConversionsOlderThan(answersFrom); });
 }
 
 void CHistoryThread::RunTasks(std::deque<Task>& tasks) {
     while (!tasks.empty()) {
-        if (!tasks.front().add) {
-            tasks.front().run();
-            tasks.pop_front();
-            continue;
+        switch (tasks.front().kind) {
+            case Task::Kind::Run:
+                tasks.front().run();
+                tasks.pop_front();
+                break;
+            case Task::Kind::Add: {
+                const std::vector<HistoryRow> rows = TakeRun(tasks, &Task::row);
+                if (!off_ && Do([this, &rows] { return store_.Add(rows); })) Changed();
+                break;
+            }
+            case Task::Kind::Keep: {
+                const std::vector<CachedConversion> answers = TakeRun(tasks, &Task::conversion);
+                if (!off_) Do([this, &answers] { return store_.KeepConversions(answers); });
+                break;
+            }
         }
-        std::vector<HistoryRow> rows;
-        while (!tasks.empty() && tasks.front().add) {
-            rows.push_back(std::move(tasks.front().row));
-            tasks.pop_front();
-        }
-        if (!off_ && Do([this, &rows] { return store_.Add(rows); })) Changed();
     }
 }
 

@@ -14,7 +14,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "store/cached_conversion.h"
 #include "store/history_row.h"
 #include "store/history_store.h"
 
@@ -26,6 +28,8 @@ public:
         int retentionDays = 365;
         // One line for the program log; called on the store's thread.
         std::function<void(const std::u16string&)> log;
+        // The list pages' answers older than this go when the thread starts.
+        int64_t conversionLifetimeMs = 30 * 60 * 1000;
     };
 
     struct ExportResult {
@@ -49,6 +53,13 @@ public:
     // Writes every row of the filter as CSV to a file beside `path`, which replaces `path` only
     // once it is complete.
     void Export(HistoryFilter filter, std::u16string path, std::function<void(ExportResult)> done);
+    // A list page's answer; answers kept one after another while the thread is busy share a
+    // transaction. They are no rows of the history.
+    void KeepConversion(CachedConversion answer);
+    // `done` gets those answers for the items under the slot that came at `sinceMs` or later
+    // (none when the history is off).
+    void FindConversions(std::u16string pid, std::vector<int64_t> itemIds, int64_t sinceMs,
+                         std::function<void(std::vector<CachedConversion>)> done);
     // `changed` runs on the store's thread whenever rows were added or removed.
     void Watch(std::function<void()> changed);
 
@@ -57,15 +68,22 @@ public:
 
 private:
     struct Task {
-        bool add = false;  // adds in a row share a transaction
-        HistoryRow row;
+        // Adds in a row, and keeps in a row, share a transaction.
+        enum class Kind { Run, Add, Keep } kind = Kind::Run;
         std::function<void()> run;
+        HistoryRow row;
+        CachedConversion conversion;
     };
 
+    // A task that runs `run` on the store's thread.
+    static Task Job(std::function<void()> run);
     void Queue(Task task);
     void Run();
     void Start();
     void RunTasks(std::deque<Task>& tasks);
+    // The tasks of the front one's kind in a row, taken from the queue: what each carries.
+    template <class T>
+    static std::vector<T> TakeRun(std::deque<Task>& tasks, T Task::*part);
     // Runs the step; a damaged file is replaced once in a run and the step run again on the
     // new one. False, with the history off, when the store cannot go on.
     bool Do(const std::function<StoreFault()>& step);

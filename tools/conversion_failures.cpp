@@ -1,5 +1,6 @@
 #include "tools/conversion_failures.h"
 
+#include <charconv>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,17 +39,29 @@ std::optional<MisbehaviourRule> RuleFor(const std::string& cause) {
     return std::nullopt;
 }
 
+// 0 (every conversion) without the field.
+std::optional<int> Times(const httplib::Request& req) {
+    if (!req.has_param("times")) return 0;
+    const std::string text = req.get_param_value("times");
+    int times = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), times);
+    if (error != std::errc() || end != text.data() + text.size() || times < 1) return std::nullopt;
+    return times;
+}
+
 }  // namespace
 
 void RegisterConversionFailureRoutes(httplib::Server& server, Misbehaviour& misbehaviour) {
     server.Post("/_control/fail-conversion",
                 [&misbehaviour](const httplib::Request& req, httplib::Response& res) {
                     std::optional<MisbehaviourRule> rule = RuleFor(req.get_param_value("cause"));
-                    if (!rule) {
+                    const std::optional<int> times = Times(req);
+                    if (!rule || !times) {
                         res.status = 400;
-                        res.set_content("unknown cause\n", "text/plain");
+                        res.set_content("unknown cause or times\n", "text/plain");
                         return;
                     }
+                    rule->remaining = *times;
                     for (const char* path : kConversionPaths) misbehaviour.Set(path, *rule);
                     res.set_content("ok\n", "text/plain");
                 });

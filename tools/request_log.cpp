@@ -21,13 +21,23 @@ void RequestLog::Print(const httplib::Request& req, const httplib::Response& res
     std::fflush(stdout);
 }
 
-void RequestLog::Record(const httplib::Request& req, const httplib::Response& res) {
+int64_t RequestLog::Received() {
+    std::lock_guard<std::mutex> lock(lock_);
+    ++running_;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start_)
+        .count();
+}
+
+void RequestLog::Record(const httplib::Request& req, const httplib::Response& res,
+                        int64_t receivedMs) {
+    std::lock_guard<std::mutex> lock(lock_);
+    --running_;
     if (IsControl(req.path)) return;
     // A route that sets no status answers 200.
     int status = res.status == -1 ? 200 : res.status;
-    std::lock_guard<std::mutex> lock(lock_);
     if (entries_.size() == kMaxEntries) entries_.pop_front();
-    entries_.push_back(LoggedRequest{req.method, req.path, status, req.body});
+    entries_.push_back(LoggedRequest{req.method, req.path, status, req.body, receivedMs});
 }
 
 void RequestLog::Clear() {
@@ -50,14 +60,24 @@ std::string RequestLog::ToJson() const {
         writer.Int(entry.status);
         writer.Key("body");
         writer.String(entry.body.data(), static_cast<rapidjson::SizeType>(entry.body.size()));
+        writer.Key("received_ms");
+        writer.Int64(entry.receivedMs);
         writer.EndObject();
     }
     writer.EndArray();
     return buffer.GetString();
 }
 
+std::string RequestLog::RunningJson() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return "{\"running\":" + std::to_string(running_) + "}";
+}
+
 void RegisterRequestLogRoutes(httplib::Server& server, RequestLog& log) {
     server.Get("/_control/requests", [&log](const httplib::Request&, httplib::Response& res) {
         res.set_content(log.ToJson(), "application/json");
+    });
+    server.Get("/_control/running", [&log](const httplib::Request&, httplib::Response& res) {
+        res.set_content(log.RunningJson(), "application/json");
     });
 }

@@ -24,8 +24,9 @@ private:
     httplib::Server::Handler Wrap(httplib::Server::Handler route) {
         return [guarded = misbehaviour_.Guard(std::move(route)), &log = log_](
                    const httplib::Request& req, httplib::Response& res) {
+            const int64_t received = log.Received();
             guarded(req, res);
-            log.Record(req, res);
+            log.Record(req, res, received);
         };
     }
 

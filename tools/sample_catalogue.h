@@ -20,7 +20,11 @@ struct SampleItem {
 };
 
 const std::vector<SampleItem>& SampleItems();
-// Null when the catalogue has no such item.
+// The items of the sample search and shop pages, from kFirstListItem on: prices, coupons (or
+// none) and rates of many shapes, one Tmall item in three.
+inline constexpr int64_t kFirstListItem = 530000000001;
+const std::vector<SampleItem>& ListItems();
+// Null when the catalogue has no such item (among both lists).
 const SampleItem* FindSampleItem(int64_t id);
 // A whole decimal text as an item id; nothing for anything else.
 std::optional<int64_t> ParseItemId(const std::string& text);

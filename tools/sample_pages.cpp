@@ -3,12 +3,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <optional>
 #include <string>
 
+#include "tools/page_parts.h"
 #include "tools/sample_catalogue.h"
 
 // tools/pages/modern_item.js, compiled in.
@@ -16,14 +14,7 @@ extern const unsigned char kModernItemJs[];
 
 namespace {
 
-constexpr char kHtml[] = "text/html; charset=utf-8";
 constexpr int kDefaultRenderMs = 300;
-constexpr int kMaxDelayMs = 60000;
-
-std::string Page(const std::string& title, const std::string& content) {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
-           "</title></head>\n<body>\n" + content + "</body></html>\n";
-}
 
 void HomePage(const httplib::Request&, httplib::Response& res) {
     std::string list;
@@ -31,7 +22,8 @@ void HomePage(const httplib::Request&, httplib::Response& res) {
         list += "<li><a href=\"/item.htm?id=" + std::to_string(item.id) + "\">" + item.title +
                 "</a> ¥" + item.price + "</li>\n";
     }
-    res.set_content(Page("样例商品", "<h1>样例商品</h1>\n<ul>\n" + list + "</ul>\n"), kHtml);
+    res.set_content(HtmlPage("样例商品", "<h1>样例商品</h1>\n<ul>\n" + list + "</ul>\n"),
+                    kHtmlType);
 }
 
 // The price block is what the browser puts its buttons after: a "ul.tb-meta" list on a Taobao
@@ -55,35 +47,19 @@ std::string ClassicPage(const SampleItem& item) {
     std::string content = "<div class=\"tb-item-info\">\n<h3 class=\"tb-main-title\">" +
                           item.title + "</h3>\n" + PriceBlock(item) +
                           "<div class=\"tb-action\"><a href=\"#\">立刻购买</a></div>\n</div>\n";
-    return Page(TitleOf(item), content);
+    return HtmlPage(TitleOf(item), content);
 }
 
-std::optional<int> DelayParam(const httplib::Request& req, const char* name, int fallback) {
-    if (!req.has_param(name)) return fallback;
-    const std::string text = req.get_param_value(name);
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
-        value > kMaxDelayMs) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// What the page's script renders, as a JSON object. The seed keeps letters and digits only, so
-// nothing in the object can end the script element it stands in.
-std::string RenderData(const SampleItem& item, const std::string& layout, std::string seed,
+// What the page's script renders, as a JSON object.
+std::string RenderData(const SampleItem& item, const std::string& layout, const std::string& seed,
                        int renderMs, int remountMs) {
-    seed.erase(std::remove_if(seed.begin(), seed.end(),
-                              [](unsigned char c) { return !std::isalnum(c); }),
-               seed.end());
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
     writer.Key("layout");
     writer.String(layout.c_str());
     writer.Key("seed");
-    writer.String(seed.empty() ? "stand" : seed.c_str());
+    writer.String(CleanSeed(seed).c_str());
     writer.Key("title");
     writer.String(item.title.c_str());
     writer.Key("price");
@@ -103,10 +79,9 @@ std::string RenderData(const SampleItem& item, const std::string& layout, std::s
 }
 
 std::string ModernPage(const SampleItem& item, const std::string& renderData) {
-    const std::string content =
-        "<div id=\"root\"></div>\n<script>window.standInItem = " + renderData +
-        ";</script>\n<script>\n" + reinterpret_cast<const char*>(kModernItemJs) + "</script>\n";
-    return Page(TitleOf(item), content);
+    return HtmlPage(TitleOf(item), "<div id=\"root\"></div>\n" +
+                                       RenderScript("standInItem", renderData,
+                                                    reinterpret_cast<const char*>(kModernItemJs)));
 }
 
 void ItemPage(const httplib::Request& req, httplib::Response& res) {
@@ -115,12 +90,13 @@ void ItemPage(const httplib::Request& req, httplib::Response& res) {
     if (!item) {
         res.status = 404;
         res.set_content(
-            Page("宝贝不存在", "<p>很抱歉，您查看的宝贝不存在，可能已下架或者被转移。</p>\n"),
-            kHtml);
+            HtmlPage("宝贝不存在", "<p>很抱歉，您查看的宝贝不存在，可能已下架或者被转移。</p>\n"),
+            kHtmlType);
         return;
     }
     const std::string layout = req.get_param_value("layout");
-    if (layout.empty() || layout == "classic") return res.set_content(ClassicPage(*item), kHtml);
+    if (layout.empty() || layout == "classic")
+        return res.set_content(ClassicPage(*item), kHtmlType);
 
     std::optional<int> renderMs = DelayParam(req, "render_ms", kDefaultRenderMs);
     std::optional<int> remountMs = DelayParam(req, "remount_ms", 0);
@@ -131,14 +107,14 @@ void ItemPage(const httplib::Request& req, httplib::Response& res) {
     }
     res.set_content(ModernPage(*item, RenderData(*item, layout, req.get_param_value("hash"),
                                                  *renderMs, *remountMs)),
-                    kHtml);
+                    kHtmlType);
 }
 
 void CouponPage(const httplib::Request& req, httplib::Response& res) {
     std::string content = "<p>商品 " +
                           std::to_string(ParseItemId(req.get_param_value("item")).value_or(0)) +
                           " 的优惠券已领取。</p>\n";
-    res.set_content(Page("领券成功", content), kHtml);
+    res.set_content(HtmlPage("领券成功", content), kHtmlType);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "tools/affiliate_routes.h"
 #include "tools/conversion_failures.h"
+#include "tools/list_pages.h"
 #include "tools/route_table.h"
 #include "tools/sample_pages.h"
 #include "tools/update_routes.h"
@@ -32,6 +33,7 @@ StandIn::StandIn(bool keepConnections) {
     RouteTable routes(server_, misbehaviour_, log_);
     RegisterAffiliateRoutes(routes);
     RegisterSamplePageRoutes(routes);
+    RegisterListPageRoutes(routes);
     RegisterUpdateRoutes(routes);
     // Last, so that a rule can also be set for a path no group serves.
     auto notFound = [](const httplib::Request&, httplib::Response& res) { res.status = 404; };

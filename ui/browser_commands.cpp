@@ -32,6 +32,7 @@ std::vector<CommandBinding> BuildTable() {
         {C::OpenBlockedPopups, 0, {}, u"btn_navbar_popups"},
         {C::CopyPromotionText, 0, {}, u"btn_navbar_copytext"},
         {C::History, 0, {{'H', kCtrl}}, u"btn_navbar_history"},
+        {C::ListBadges, 0, {}, u"btn_navbar_listbadges"},
     };
     // Ctrl+1 to Ctrl+8: the tab at that place.
     for (int place = 0; place < 8; ++place) {

@@ -34,6 +34,7 @@ enum class BrowserCommand {
     OpenBlockedPopups,
     CopyPromotionText,  // the current item's promotion text to the clipboard
     History,            // the history window
+    ListBadges,         // the list pages' badges off, or on again
 };
 
 // Modifier keys, combined.

@@ -16,6 +16,12 @@ struct BrowserSettings {
     // The history's file; empty keeps no history. Rows older than historyDays go at start.
     std::u16string historyPath;
     int historyDays = 365;
+    // The list pages' badges: on or off ([List] badges), and how long an answer counts
+    // ([List] cache_minutes).
+    bool listBadges = true;
+    int listCacheMinutes = 30;
+    // config.cfg, where the badges' switch is remembered; empty remembers nothing.
+    std::u16string configPath;
     // The updater started once a few seconds after the first tab; an empty path starts nothing.
     std::u16string updaterPath;
     std::u16string updaterParams;

@@ -93,6 +93,19 @@ void CClientUI::BindControls(std::shared_ptr<CHistoryThread> history) {
                           if (m_history) m_history->Add(item);
                       },
                       [this](int) { m_promotion.Show(CurrentItem()); }});
+    m_listPages = std::make_unique<CListPageController>(
+        m_pm.GetPaintWindow(), m_history, m_settings.listCacheMinutes, m_settings.listBadges,
+        [this](int browserId) -> CCefWebkitUI* {
+            TabInfo* tab = TabByBrowserId(browserId);
+            return tab ? tab->webkit : nullptr;
+        },
+        ListPageHooks{[this](const std::u16string& url) {
+                          const int current = IndexOfKey(m_currentKey);
+                          NewTab(current < 0 ? -1 : current + 1, true, url);
+                      },
+                      [this](const HistoryRow& item) { m_promotion.Copy(&item); }});
+    m_listSwitch = std::make_unique<CListBadgesSwitch>(*m_listPages, m_settings.configPath);
+    m_listSwitch->Bind(m_pm);
     m_promotion.Bind(m_pm);
     SetTimer(m_pm.GetPaintWindow(), kHomeTimer, kHomeDelayMs);
 }
@@ -191,6 +204,7 @@ bool CClientUI::CloseTab(const std::u16string& closing) {
     DiagPrint("%s%s id:%d url:%s\n", Ansi(u"关闭页面 key：").c_str(), Ansi(key).c_str(),
               tab.webkit->GetBrowserId(), Ansi(tab.url).c_str());
     if (m_itemPages) m_itemPages->Forget(tab.webkit->GetBrowserId());
+    if (m_listPages) m_listPages->Stop(tab.webkit->GetBrowserId());
     m_memory.RememberClosed(SavedTab{tab.url, tab.pageTitle, tab.webkit->SaveHistory()}, index);
     tab.webkit->SetVisible(false);
     tab.webkit->CloseBrowser();
@@ -217,6 +231,7 @@ void CClientUI::CloseAll() {
     // The views must still exist while their browsers are asked to close.
     for (TabInfo& tab : m_tabs) {
         if (m_itemPages) m_itemPages->Forget(tab.webkit->GetBrowserId());
+        if (m_listPages) m_listPages->Stop(tab.webkit->GetBrowserId());
         tab.webkit->CloseBrowser();
     }
     if (m_pContainerTabs) m_pContainerTabs->RemoveAll();
@@ -378,6 +393,9 @@ bool CClientUI::RunCommand(const CommandCall& call) {
         case BrowserCommand::History:
             SendMessage(m_pm.GetPaintWindow(), WM_SHOW_HISTORY, 0, 0);
             return true;
+        case BrowserCommand::ListBadges:
+            if (m_listSwitch) m_listSwitch->Toggle(m_tabs);
+            return true;
     }
     return false;
 }
@@ -411,7 +429,7 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
                 KillTimer(m_pm.GetPaintWindow(), kSessionTimer);
                 m_sessionChanged = false;
                 m_memory.Save(Snapshot());
-            } else {
+            } else if (!m_listPages || !m_listPages->OnTimer(wParam)) {
                 m_promotion.OnTimer(wParam);
             }
             break;
@@ -460,6 +478,7 @@ LRESULT CClientUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
         case WM_BROWSER_DOWNLOAD:
         case WM_BROWSER_POPUP_BLOCKED:
         case WM_BROWSER_MENU_COMMAND:
+        case WM_BROWSER_PAGE_MESSAGE:
             OnEngineMessage(uMsg, wParam, lParam);
             break;
         default:
@@ -477,6 +496,7 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             // The page an item lookup was made for is going; its answer must not land in the
             // next one. A reload asks again at its load end.
             if (m_itemPages) m_itemPages->Forget(browserId);
+            if (m_listPages) m_listPages->Stop(browserId);
             // The pop-ups a page blocked go with it.
             TabInfo* tab = TabByBrowserId(browserId);
             if (tab && !tab->blockedPopups.empty()) {
@@ -491,6 +511,7 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             if (!tab || !url) break;
             tab->url = *url;
             if (m_itemPages) m_itemPages->LookUp(browserId, *url);
+            if (m_listPages) m_listPages->Start(browserId, *url);
             ApplyZoom(*tab);
             SessionChanged();
             break;
@@ -557,6 +578,10 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case WM_BROWSER_MENU_COMMAND:
             if (lParam == MENU_ID_COPY_PROMOTION_TEXT && m_itemPages)
                 m_promotion.Copy(m_itemPages->PageItem(browserId));
+            break;
+        case WM_BROWSER_PAGE_MESSAGE:
+            if (auto message = TakePayload<PageMessage>(lParam); message && m_listPages)
+                m_listPages->OnPageMessage(browserId, *message);
             break;
         default:
             break;

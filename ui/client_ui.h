@@ -9,11 +9,13 @@
 
 #include "dui/controls/container_ui.h"
 #include "engine/engine_messages.h"
-#include "ui/browser_commands.h"
 #include "store/history_thread.h"
+#include "ui/browser_commands.h"
 #include "ui/browser_settings.h"
 #include "ui/find_bar.h"
 #include "ui/item_page_controller.h"
+#include "ui/list_badges_switch.h"
+#include "ui/list_page_controller.h"
 #include "ui/promotion_copy.h"
 #include "ui/tab_info.h"
 #include "ui/tab_memory.h"
@@ -118,6 +120,8 @@ private:
     CContainerUI* m_pContainerWeb = nullptr;
     // Made with the controls, once the window to answer exists.
     std::unique_ptr<CItemPageController> m_itemPages;
+    std::unique_ptr<CListPageController> m_listPages;
+    std::unique_ptr<CListBadgesSwitch> m_listSwitch;
     std::unique_ptr<CFindBar> m_findBar;
     // Null without a data directory: zoom is then not remembered.
     std::unique_ptr<CZoomStore> m_zoom;

@@ -69,7 +69,8 @@ void CFrameWnd::OpenHistory() {
     // Its thread opens the file, so that a slow or damaged disk never holds the window.
     m_history = std::make_shared<CHistoryThread>(
         CHistoryThread::Options{m_settings.historyPath, m_settings.historyDays,
-                                [](const std::u16string& line) { LogLine(line); }});
+                                [](const std::u16string& line) { LogLine(line); },
+                                static_cast<int64_t>(m_settings.listCacheMinutes) * 60 * 1000});
     HistoryActions actions = m_historyActions;
     if (!actions.openInNewTab) {
         actions.openInNewTab = [](const std::u16string& url) {

@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::array<std::u16string_view, 3> kItemHosts = {u"item.taobao.com", u"detail.tmall.com",
                                                            u"detail.tmall.hk"};
+constexpr std::array<std::u16string_view, 3> kListDomains = {u"taobao.com", u"tmall.com",
+                                                             u"tmall.hk"};
 
 bool StartsWithScheme(std::u16string_view url, std::u16string_view scheme) {
     return ToLower(url.substr(0, scheme.size())) == scheme;
@@ -46,6 +48,15 @@ bool IsItemPageUrl(std::u16string_view url) {
     const std::u16string host = WebHostOf(url);
     for (std::u16string_view itemHost : kItemHosts) {
         if (IsHostOrSubdomain(host, itemHost)) return true;
+    }
+    return false;
+}
+
+bool IsListPageUrl(std::u16string_view url) {
+    if (IsItemPageUrl(url)) return false;
+    const std::u16string host = WebHostOf(url);
+    for (std::u16string_view domain : kListDomains) {
+        if (IsHostOrSubdomain(host, domain)) return true;
     }
     return false;
 }

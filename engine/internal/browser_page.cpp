@@ -50,12 +50,32 @@ bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& m
 
 bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                                    const QString& defaultValue, QString* result) {
+    const bool report = msg == QString::fromUtf16(kPageReportPrompt);
+    if (report || msg == QString::fromUtf16(kPageActionPrompt)) {
+        HearPageMessage(securityOrigin, defaultValue, !report);
+        result->clear();
+        return true;
+    }
     if (msg != QString::fromUtf16(kBridgePromptTag)) {
         return AskPagePrompt(QWebEngineView::forPage(this), securityOrigin, msg, defaultValue,
                              result);
     }
     *result = bridge_.Dispatch(securityOrigin.toString(), defaultValue);
     return true;
+}
+
+void BrowserPage::HearPageMessage(const QUrl& securityOrigin, const QString& text, bool byUser) {
+    // The program's scripts run in the main frame: a frame of another origin is not theirs.
+    const QUrl page = url();
+    if (securityOrigin.scheme() != page.scheme() || securityOrigin.host() != page.host() ||
+        securityOrigin.port() != page.port()) {
+        return;
+    }
+    if (static_cast<std::size_t>(text.size()) > kMaxPageMessageLength) return;
+    if (byUser && !activation_.Consume()) return;
+    if (const auto target = browser_.lock()) {
+        target->GetClient()->OnPageMessage(*target, PageMessage{text.toStdU16String(), byUser});
+    }
 }
 
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type,

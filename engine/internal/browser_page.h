@@ -31,6 +31,9 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
 private:
+    // A message of the program's own script in the page (kPageReportPrompt, kPageActionPrompt).
+    void HearPageMessage(const QUrl& securityOrigin, const QString& text, bool byUser);
+
     std::weak_ptr<CefBrowser> browser_;
     UserActivation activation_;
     QUrl lastSubmittedForm_;

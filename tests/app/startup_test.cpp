@@ -4,17 +4,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
 #include "app/app_state.h"
+#include "app/config.h"
 #include "platform/codepage.h"
 #include "platform/install_journal.h"
 #include "tests/app/browser_process.h"
@@ -222,10 +223,13 @@ TEST(HistoryDaysTest, OnlyAWholeNumberOfDaysFromOneOnCounts) {
     for (const auto& row : rows) {
         EXPECT_EQ(HistoryDays(row.configured), row.days)
             << WideToMultiByte(CodePage::Utf8, row.configured);
+        // The list's minutes take the same rule, with their own default.
+        EXPECT_EQ(ListCacheMinutes(row.configured), row.days == 365 ? 30 : row.days)
+            << WideToMultiByte(CodePage::Utf8, row.configured);
     }
 }
 
-TEST(LoadConfigurationTest, ReadsThePromotionTemplateAndTheHistorysDays) {
+TEST(LoadConfigurationTest, ReadsThePromotionTemplateTheHistorysDaysAndTheListSettings) {
     TempDir dir;
     g_strDataDir = dir.wide();
     // A template of many lines is longer than the usual 511 units of a value.
@@ -237,6 +241,15 @@ TEST(LoadConfigurationTest, ReadsThePromotionTemplateAndTheHistorysDays) {
               u"{title}\\n" + std::u16string(lines.begin(), lines.end()) + u"\\n{link}");
     EXPECT_EQ(settings.historyPath, dir.wide() + u"history.db");
     EXPECT_EQ(settings.historyDays, 30);
+    // The list badges are on, their answers good for 30 minutes, until config.cfg says else.
+    EXPECT_TRUE(settings.listBadges);
+    EXPECT_EQ(settings.listCacheMinutes, 30);
+    EXPECT_EQ(settings.configPath, g_strConfigPath);
+    std::ofstream(dir.path() / "config.cfg", std::ios::binary | std::ios::app)
+        << "[List]\r\nbadges=0\r\ncache_minutes=5\r\n";
+    const BrowserSettings changed = LoadConfiguration();
+    EXPECT_FALSE(changed.listBadges);
+    EXPECT_EQ(changed.listCacheMinutes, 5);
 }
 
 }  // namespace

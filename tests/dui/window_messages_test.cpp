@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -123,6 +124,24 @@ TEST_F(WindowMessagesTest, TimerTicksUntilKilled) {
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(KillTimer(hWnd, 101));
     EXPECT_TRUE(KillTimer(hWnd, 7));
+}
+
+TEST_F(WindowMessagesTest, ATimerNeverTicksBeforeItsTime) {
+    ProbeWnd wnd;
+    HWND hWnd = wnd.Create(nullptr, u"probe", 0, 0);
+    QElapsedTimer clock;
+    std::vector<qint64> ticks;
+    wnd.onMessage = [&](UINT msg, WPARAM, LPARAM, LRESULT&) {
+        if (msg != WM_TIMER) return false;
+        ticks.push_back(clock.elapsed());
+        return true;
+    };
+    clock.start();
+    SetTimer(hWnd, 5, 400);
+    ASSERT_TRUE(WaitUntil([&] { return ticks.size() >= 3; }));
+    KillTimer(hWnd, 5);
+    for (size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_GE(ticks[i], 400 * static_cast<qint64>(i + 1)) << i;
 }
 
 TEST_F(WindowMessagesTest, ModalLoopEndsOnCloseWithItsCodeOrOnQuit) {

@@ -248,6 +248,12 @@ LRESULT MessageRecorder::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
         case WM_BROWSER_MENU_COMMAND:
             recorded.command = static_cast<int>(lParam);
             break;
+        case WM_BROWSER_PAGE_MESSAGE: {
+            std::unique_ptr<PageMessage> message(reinterpret_cast<PageMessage*>(lParam));
+            recorded.text = message->text;
+            recorded.byUser = message->byUser;
+            break;
+        }
         default:
             return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
     }

@@ -44,6 +44,7 @@ struct RecordedMessage {
     BrowserLoadingState state;
     std::shared_ptr<DownloadRequest> download;  // the whole request of a download
     int command = 0;  // the entry of WM_BROWSER_MENU_COMMAND
+    bool byUser = false;  // of a WM_BROWSER_PAGE_MESSAGE (its text is `text`)
 };
 
 // A hidden toolkit window that takes the engine's messages, copies and frees their payloads.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,13 +42,34 @@ protected:
         return ids;
     }
 
+    static CachedConversion Answer(int64_t itemId, const std::u16string& pid, int64_t timeMs) {
+        CachedConversion answer;
+        answer.itemId = itemId;
+        answer.pid = pid;
+        answer.timeMs = timeMs;
+        answer.message = u"转链成功";
+        answer.link = u"https://s.click.example.com/" + FromNativePath(std::to_string(itemId));
+        answer.coupon = 10;
+        answer.rate = 20.5;
+        return answer;
+    }
+    std::vector<int64_t> FoundIds(const std::u16string& pid, const std::vector<int64_t>& ids,
+                                  int64_t sinceMs) {
+        std::vector<CachedConversion> found;
+        EXPECT_EQ(store_.FindConversions(pid, ids, sinceMs, found), StoreFault::None);
+        std::vector<int64_t> foundIds;
+        for (const CachedConversion& answer : found) foundIds.push_back(answer.itemId);
+        std::sort(foundIds.begin(), foundIds.end());
+        return foundIds;
+    }
+
     TempDir dir_;
     CHistoryStore store_;
 };
 
 TEST_F(HistoryStoreTest, ANewFileGetsTheCurrentSchemaAndAJournal) {
     ASSERT_EQ(store_.Open(WidePath()), StoreFault::None);
-    EXPECT_EQ(QueryText(Path(), "PRAGMA user_version"), "2");
+    EXPECT_EQ(QueryText(Path(), "PRAGMA user_version"), "3");
     EXPECT_EQ(QueryText(Path(), "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(QueryText(Path(), "SELECT group_concat(name) FROM pragma_table_info('history')"),
               "id,time,item_id,title,picture_url,price,coupon,commission_rate,commission,link,"
@@ -57,7 +79,7 @@ TEST_F(HistoryStoreTest, ANewFileGetsTheCurrentSchemaAndAJournal) {
 TEST_F(HistoryStoreTest, AFileOfVersionOneIsUpgradedAndKeepsItsRows) {
     ASSERT_TRUE(ExecSql(Path(), kVersionOne));
     ASSERT_EQ(store_.Open(WidePath()), StoreFault::None);
-    EXPECT_EQ(QueryText(Path(), "PRAGMA user_version"), "2");
+    EXPECT_EQ(QueryText(Path(), "PRAGMA user_version"), "3");
     const HistoryPage page = PageOf({});
     ASSERT_EQ(page.rows.size(), 1u);
     EXPECT_EQ(page.rows[0].title, u"纯棉短袖T恤男");
@@ -71,13 +93,16 @@ TEST_F(HistoryStoreTest, AFileOfVersionOneIsUpgradedAndKeepsItsRows) {
     ASSERT_EQ(store_.Add({failed}), StoreFault::None);
     EXPECT_EQ(ItemIds({{u"520000000009"}, 0}), std::vector<int64_t>{520000000009});
     EXPECT_EQ(PageOf({}).rows[0].outcome, u"该商品没有参加活动");
+    // And what version 3 adds.
+    ASSERT_EQ(store_.KeepConversions({Answer(7, u"mm_1_2_3", 1000)}), StoreFault::None);
+    EXPECT_EQ(FoundIds(u"mm_1_2_3", {7}, 0), std::vector<int64_t>{7});
 }
 
 TEST_F(HistoryStoreTest, AFileOfANewerVersionIsLeftAsItIs) {
-    ASSERT_TRUE(ExecSql(Path(), "CREATE TABLE later(x); PRAGMA user_version=3;"));
+    ASSERT_TRUE(ExecSql(Path(), "CREATE TABLE later(x); PRAGMA user_version=4;"));
     EXPECT_EQ(store_.Open(WidePath()), StoreFault::Newer);
     store_.Close();
-    EXPECT_EQ(QueryText(Path(), "PRAGMA user_version"), "3");
+    EXPECT_EQ(QueryText(Path(), "PRAGMA user_version"), "4");
     EXPECT_EQ(QueryText(Path(), "SELECT count(*) FROM sqlite_master WHERE name = 'history'"), "0");
 }
 
@@ -161,6 +186,54 @@ TEST_F(HistoryStoreTest, RemovingTakesOneRowOrEveryOlderOne) {
     EXPECT_EQ(ItemIds({}), (std::vector<int64_t>{4, 2, 1}));
     ASSERT_EQ(store_.RemoveOlderThan(2000), StoreFault::None);
     EXPECT_EQ(ItemIds({}), (std::vector<int64_t>{4, 2}));
+}
+
+TEST_F(HistoryStoreTest, ConversionsAreFoundByItemSlotAndTimeAndTheNewestReplacesTheOlder) {
+    ASSERT_EQ(store_.Open(WidePath()), StoreFault::None);
+    CachedConversion refused = Answer(3, u"mm_1_2_3", 1000);
+    refused.code = 1;
+    refused.message = u"该商品没有参加活动";
+    refused.detail = u"转链错误详情：商品不存在：item-not-exist";
+    refused.link.clear();
+    refused.coupon = 0;
+    refused.rate = 0;
+    ASSERT_EQ(store_.KeepConversions({Answer(1, u"mm_1_2_3", 1000), Answer(2, u"mm_1_2_3", 2000),
+                                      refused, Answer(1, u"mm_9_9_9", 3000)}),
+              StoreFault::None);
+
+    EXPECT_EQ(FoundIds(u"mm_1_2_3", {1, 2, 3, 4}, 0), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(FoundIds(u"mm_1_2_3", {1, 2, 3}, 2000), std::vector<int64_t>{2});
+    EXPECT_EQ(FoundIds(u"mm_9_9_9", {1, 2, 3}, 0), std::vector<int64_t>{1});
+    EXPECT_EQ(FoundIds(u"mm_1_2_3", {}, 0), std::vector<int64_t>{});
+
+    std::vector<CachedConversion> found;
+    ASSERT_EQ(store_.FindConversions(u"mm_1_2_3", {3}, 0, found), StoreFault::None);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].pid, u"mm_1_2_3");
+    EXPECT_EQ(found[0].timeMs, 1000);
+    EXPECT_EQ(found[0].code, 1);
+    EXPECT_EQ(found[0].message, refused.message);
+    EXPECT_EQ(found[0].detail, refused.detail);
+    EXPECT_EQ(found[0].link, u"");
+
+    // A newer answer for the same item and slot takes the place of the older one.
+    CachedConversion newer = Answer(1, u"mm_1_2_3", 5000);
+    newer.coupon = 30;
+    ASSERT_EQ(store_.KeepConversions({newer}), StoreFault::None);
+    ASSERT_EQ(store_.FindConversions(u"mm_1_2_3", {1}, 4000, found), StoreFault::None);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].coupon, 30);
+    EXPECT_DOUBLE_EQ(found[0].rate, 20.5);
+    EXPECT_EQ(found[0].link, u"https://s.click.example.com/1");
+    EXPECT_EQ(QueryText(Path(), "SELECT count(*) FROM conversions"), "4");
+
+    ASSERT_EQ(store_.RemoveConversionsOlderThan(3000), StoreFault::None);
+    EXPECT_EQ(QueryText(Path(),
+                        "SELECT group_concat(time, ' ') FROM (SELECT time FROM conversions"
+                        " ORDER BY time)"),
+              "3000 5000");
+    // The history's rows are not the answers' business.
+    EXPECT_EQ(PageOf({}).total, 0);
 }
 
 TEST_F(HistoryStoreTest, ADamagedFileIsMovedAsideWithItsJournal) {

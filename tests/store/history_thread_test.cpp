@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -126,6 +127,43 @@ TEST_F(HistoryThreadTest, RowsPastTheirDaysGoWhenItStarts) {
     ASSERT_EQ(page.rows.size(), 2u);
     EXPECT_EQ(page.rows[0].itemId, 3);
     EXPECT_EQ(page.rows[1].itemId, 2);
+    EXPECT_TRUE(Logs().empty());
+}
+
+TEST_F(HistoryThreadTest, AnswersKeptBeforeAQuestionAreFoundAndOldOnesGoWhenItStarts) {
+    const int64_t now = UnixTimeMs();
+    auto answer = [](int64_t itemId, int64_t timeMs) {
+        CachedConversion a;
+        a.itemId = itemId;
+        a.pid = u"mm_1_2_3";
+        a.timeMs = timeMs;
+        a.link = u"https://s.click.example.com/x";
+        return a;
+    };
+    auto find = [](CHistoryThread& history, std::vector<int64_t> ids, int64_t sinceMs) {
+        auto promise = std::make_shared<std::promise<std::vector<int64_t>>>();
+        std::future<std::vector<int64_t>> found = promise->get_future();
+        history.FindConversions(u"mm_1_2_3", std::move(ids), sinceMs,
+                                [promise](std::vector<CachedConversion> answers) {
+                                    std::vector<int64_t> itemIds;
+                                    for (const CachedConversion& a : answers)
+                                        itemIds.push_back(a.itemId);
+                                    std::sort(itemIds.begin(), itemIds.end());
+                                    promise->set_value(itemIds);
+                                });
+        EXPECT_EQ(found.wait_for(20s), std::future_status::ready);
+        return found.get();
+    };
+    {
+        CHistoryThread history(Options());
+        for (int64_t id = 1; id <= 50; ++id) history.KeepConversion(answer(id, now - id * 60000));
+        EXPECT_EQ(find(history, {1, 2, 50, 51}, 0), (std::vector<int64_t>{1, 2, 50}));
+    }
+    CHistoryThread::Options options = Options();
+    options.conversionLifetimeMs = 10 * 60000 + 30000;
+    CHistoryThread history(options);
+    EXPECT_EQ(find(history, {1, 10, 11, 50}, 0), (std::vector<int64_t>{1, 10}));
+    EXPECT_EQ(Ask(history).total, 0);
     EXPECT_TRUE(Logs().empty());
 }
 

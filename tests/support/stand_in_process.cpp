@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <stdexcept>
 
@@ -103,13 +104,21 @@ bool StandInProcess::Misbehave(
 
 bool StandInProcess::Reset() const { return Succeeded(Control(port_).Post("/_control/reset")); }
 
-bool StandInProcess::FailConversion(const std::string& cause) const {
-    return Succeeded(Control(port_).Post("/_control/fail-conversion",
-                                         httplib::Params{{"cause", cause}}));
+bool StandInProcess::FailConversion(const std::string& cause, int times) const {
+    httplib::Params params{{"cause", cause}};
+    if (times > 0) params.emplace("times", std::to_string(times));
+    return Succeeded(Control(port_).Post("/_control/fail-conversion", params));
 }
 
 bool StandInProcess::ExpireSession() const {
     return Succeeded(Control(port_).Post("/_control/expire-session"));
+}
+
+int StandInProcess::Running() const {
+    auto result = Control(port_).Get("/_control/running");
+    const std::string prefix = "{\"running\":";
+    if (!result || result->body.compare(0, prefix.size(), prefix) != 0) return -1;
+    return std::atoi(result->body.c_str() + prefix.size());
 }
 
 std::string StandInProcess::Requests() const {

@@ -29,8 +29,11 @@ public:
     // Drops every rule and the request log.
     bool Reset() const;
     bool ExpireSession() const;
-    // Every link conversion fails for the cause (see the stand-in's conversion_failures.h).
-    bool FailConversion(const std::string& cause) const;
+    // Every link conversion fails for the cause (see the stand-in's conversion_failures.h), or
+    // only the next `times` ones.
+    bool FailConversion(const std::string& cause, int times = 0) const;
+    // The requests received and not yet answered; -1 when the stand-in did not say.
+    int Running() const;
     // The JSON array of the requests seen since the last reset.
     std::string Requests() const;
 

@@ -228,6 +228,7 @@ TEST_F(BrowserKeys, EveryKeyOfTheTableDoesItsCommand) {
                 case BrowserCommand::ItemButtons:
                 case BrowserCommand::OpenBlockedPopups:
                 case BrowserCommand::CopyPromotionText:
+                case BrowserCommand::ListBadges:
                     ADD_FAILURE() << "a key for a command that has none";
                     break;
             }

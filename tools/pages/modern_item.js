@@ -11,24 +11,7 @@
 (function () {
   'use strict';
   var item = window.standInItem;
-
-  // The class name of a CSS module: "<meaning>--<hash>", the hash fixed by seed and meaning.
-  function cls(meaning) {
-    var h = 5381;
-    var text = item.seed + '/' + meaning;
-    for (var i = 0; i < text.length; ++i) h = ((h * 33) ^ text.charCodeAt(i)) >>> 0;
-    return meaning + '--' + h.toString(36).slice(0, 5);
-  }
-
-  function el(tag, meaning, children, attributes) {
-    var node = document.createElement(tag);
-    if (meaning) node.className = cls(meaning);
-    for (var name in attributes || {}) node.setAttribute(name, attributes[name]);
-    (children || []).forEach(function (child) {
-      node.appendChild(typeof child === 'string' ? document.createTextNode(child) : child);
-    });
-    return node;
-  }
+  var el = window.standInElements(item.seed).el;
 
   var sku = 0;
 

@@ -235,7 +235,8 @@ void WindowWidget::ToggleMaximize() {
 
 void WindowWidget::StartTimer(UINT_PTR id, UINT elapseMs) {
     StopTimer(id);
-    int qtId = startTimer(static_cast<int>(elapseMs));
+    // A window timer never fires before its time; Qt's default (coarse) one may, by 5 %.
+    int qtId = startTimer(static_cast<int>(elapseMs), Qt::PreciseTimer);
     if (qtId != 0) m_timerIds[qtId] = id;
 }
 
