@@ -54,12 +54,17 @@ bool Xdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The browser's window has the keyboard: a click on its page, once the window's title says the
-// page is there.
-bool FocusThePage(const std::string& title) {
+// The window's title says that the current tab shows the page: its load has committed, so
+// what is done to the tab now is done to that page, not to the address it was going to.
+bool ShowsPage(const std::string& title) {
     const std::string wait = "timeout 20 xdotool search --sync --onlyvisible --name '^" + title +
                              " Pellora' >/dev/null 2>&1";
-    if (std::system(wait.c_str()) != 0) return false;
+    return std::system(wait.c_str()) == 0;
+}
+
+// The browser's window has the keyboard: a click on its page, once the page is there.
+bool FocusThePage(const std::string& title) {
+    if (!ShowsPage(title)) return false;
     return std::system("wid=$(xdotool search --sync --onlyvisible --name 'Pellora' | tail -n 1) && "
                        "eval \"$(xdotool getwindowgeometry --shell \"$wid\")\" && "
                        "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1 "
@@ -131,15 +136,13 @@ TEST_F(TabRestore, TabsOpenedWithKeysComeBackAfterAKillButNotAfterANormalClose) 
         [this](const std::string&) {
             if (pages_.Hits("home") == 0) return false;
             // A step that fails ends the run at once; the checks below then say which.
-            if (!FocusThePage("home") || !GoTo(pages_.Url("second")) ||
-                !WaitFor([this] { return pages_.Hits("second") == 1; })) {
+            if (!FocusThePage("home") || !GoTo(pages_.Url("second")) || !ShowsPage("second")) {
                 return true;
             }
             for (const char* page : {"third", "fourth"}) {
                 if (!Xdotool("key ctrl+t") ||
                     !Xdotool(std::string("type --delay 20 '") + pages_.Url(page) + "'") ||
-                    !Xdotool("key Return") ||
-                    !WaitFor([this, page] { return pages_.Hits(page) == 1; })) {
+                    !Xdotool("key Return") || !ShowsPage(page)) {
                     return true;
                 }
             }
