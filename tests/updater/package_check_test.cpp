@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -101,9 +103,16 @@ protected:
     // The stand-in's signed answer for the sample zip, to be changed by a test.
     static rapidjson::Document SignedAnswer() {
         httplib::Client client("127.0.0.1", standIn_->port());
+        // Signing takes its time on a loaded machine under the sanitizers; httplib's 5 s may not do.
+        client.set_read_timeout(std::chrono::seconds(60));
         auto result = client.Get("/pellora-explorer/answer/signed?v=1.00");
+        // Without an answer the test cannot go on: a document that is no object would abort it.
+        if (!result || result->status != 200) {
+            std::fprintf(stderr, "no signed answer from the stand-in\n");
+            std::abort();
+        }
         rapidjson::Document answer;
-        answer.Parse(result ? result->body.c_str() : "");
+        answer.Parse(result->body.c_str());
         return answer;
     }
     static std::string Json(const rapidjson::Document& answer) {
