@@ -1,5 +1,6 @@
 #include "tests/app/browser_process.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,32 +28,36 @@ ProcessResult StartBrowser(const std::vector<std::string>& env,
                            const fs::path& program) {
     TempDir out;
     fs::path outFile = out.path() / "stdout";
+    // Everything the child needs is made before the fork: the test has threads (its servers),
+    // and a child of a threaded process may make only async-signal-safe calls; an allocation
+    // there can wait for ever on a lock another thread held at the fork (seen under
+    // AddressSanitizer).
+    std::vector<std::string> variables(env.begin(), env.end());
+    // A GUI program needs a display; here Qt's offscreen one unless env names another.
+    variables.push_back("QT_QPA_PLATFORM=offscreen");
+    // A browser built with AddressSanitizer runs with the test's options, less the one report
+    // in Qt WebEngine's own page teardown that cannot be suppressed by file.
+    if (const char* options = getenv("ASAN_OPTIONS")) {
+        variables.push_back(std::string("ASAN_OPTIONS=") + options + ":new_delete_type_mismatch=0");
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string exe =
+        program.empty() ? std::string(PELLORA_BIN_DIR) + "/PelloraExplorer" : program.string();
+    char* const argv[] = {exe.data(), nullptr};
+    const int stdoutFile = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (stdoutFile < 0) return {};
     pid_t pid = fork();
     if (pid == 0) {
-        // A GUI program needs a display; here Qt's offscreen one unless env names another.
-        static std::string display = "QT_QPA_PLATFORM=offscreen";
-        std::vector<char*> envp;
-        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(display.data());
-        // A browser built with AddressSanitizer runs with the test's options, less the one
-        // report in Qt WebEngine's own page teardown that cannot be suppressed by file.
-        static std::string asan;
-        if (const char* options = getenv("ASAN_OPTIONS")) {
-            asan = std::string("ASAN_OPTIONS=") + options + ":new_delete_type_mismatch=0";
-            envp.push_back(asan.data());
-        }
-        envp.push_back(nullptr);
-        FILE* f = std::fopen(outFile.c_str(), "w");
-        dup2(fileno(f), STDOUT_FILENO);
+        if (dup2(stdoutFile, STDOUT_FILENO) < 0) _exit(126);
         if (asUser && (setgroups(0, nullptr) != 0 || setgid(*asUser) != 0 || setuid(*asUser) != 0)) {
             _exit(126);
         }
-        std::string exe = program.empty() ? std::string(PELLORA_BIN_DIR) + "/PelloraExplorer"
-                                          : program.string();
-        char* argv[] = {exe.data(), nullptr};
         execve(exe.c_str(), argv, envp.data());
         _exit(127);
     }
+    close(stdoutFile);
     int status = 0;
     bool ended = false;
     bool wasReady = false;

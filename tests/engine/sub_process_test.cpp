@@ -1,5 +1,6 @@
 // The browser started with the engine's sub-process switches is the engine's process and
 // nothing else: it ends as the engine's own helper program ends and leaves nothing behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <QLibraryInfo>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/file_text.h"
@@ -19,22 +21,37 @@ struct Outcome {
 };
 
 // Runs the program with a fresh home and application-data folder, standard output to a file.
-Outcome RunProgram(const std::string& program, const std::string& switches,
-                   const std::string& home) {
+// The child gets everything made before the fork: this test program has threads, and a child
+// of a threaded process may make only async-signal-safe calls (an allocation there can wait
+// for ever on a lock another thread held at the fork).
+Outcome RunProgram(std::string program, std::string switches, const std::string& home) {
     const std::string outputFile = home + "/../output.txt";
+    std::vector<std::string> variables = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"};
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view text = *variable;
+        if (text.substr(0, 5) != "HOME=" && text.substr(0, 16) != "XDG_CONFIG_HOME=") {
+            variables.emplace_back(text);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    char* const argv[] = {program.data(), switches.data(), nullptr};
+    const int output = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    Outcome outcome;
+    if (output < 0 || nothing < 0) return outcome;
     const pid_t child = fork();
     if (child == 0) {
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        if (!freopen(outputFile.c_str(), "w", stdout)) _exit(126);
-        if (!freopen("/dev/null", "w", stderr)) _exit(126);
+        if (dup2(output, STDOUT_FILENO) < 0 || dup2(nothing, STDERR_FILENO) < 0) _exit(126);
         // The engine of an earlier test in this process holds descriptors that a sub-process
         // would take for its own channels.
         closefrom(3);
-        execl(program.c_str(), program.c_str(), switches.c_str(), static_cast<char*>(nullptr));
+        execve(argv[0], argv, envp.data());
         _exit(127);
     }
-    Outcome outcome;
+    close(output);
+    close(nothing);
     waitpid(child, &outcome.status, 0);
     outcome.output = FileText(outputFile);
     return outcome;
