@@ -47,7 +47,9 @@ CFrameWnd* StartBrowserWindow(int& argc, char** argv) {
     if (const std::u16string recovered = InstallRecoveryLine(); !recovered.empty()) {
         LogLine(recovered);
     }
-    if (RendererSandboxUnavailable()) LogLine(u"网页渲染进程的沙箱无法启用（以root运行或系统未开放用户命名空间），网页在沙箱外运行");
+    if (RendererSandboxUnavailable())
+        LogLine(
+            u"网页渲染进程的沙箱无法启用（以root运行或系统未开放用户命名空间），网页在沙箱外运行");
     BrowserSettings settings = LoadConfiguration();
     PrepareUpdaterCommand(settings);
     auto* frame = new CFrameWnd(settings);

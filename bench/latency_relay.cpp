@@ -69,8 +69,8 @@ void Pump(int from, int to, std::chrono::milliseconds delay) {
                 return;
             }
             for (std::size_t sent = 0; sent < chunk.bytes.size();) {
-                const ssize_t n = send(to, chunk.bytes.data() + sent, chunk.bytes.size() - sent,
-                                       MSG_NOSIGNAL);
+                const ssize_t n =
+                    send(to, chunk.bytes.data() + sent, chunk.bytes.size() - sent, MSG_NOSIGNAL);
                 if (n <= 0) break;
                 sent += static_cast<std::size_t>(n);
             }

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
-#include <QWebEngineFindTextResult>
 #include <QLayout>
 #include <QTimer>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
@@ -134,9 +134,8 @@ void ConnectClient(const std::shared_ptr<CefBrowser>& browser, BrowserPage& page
                          const CefString url = PopupTarget(request.requestedUrl());
                          if (request.isUserInitiated()) {
                              // A middle click or Ctrl+click on a link: behind the current tab.
-                             const bool background =
-                                 request.destination() ==
-                                 QWebEngineNewWindowRequest::InNewBackgroundTab;
+                             const bool background = request.destination() ==
+                                                     QWebEngineNewWindowRequest::InNewBackgroundTab;
                              target.GetClient()->OnBeforePopup(target, url, background);
                          } else if (!url.empty()) {
                              target.GetClient()->OnPopupBlocked(target, url);

@@ -101,7 +101,8 @@ void CCefClientHandler::OnLoadError(CefBrowser& browser, int errorCode, const Ce
             return;
         case LoadErrorAction::OpenExternally:
             if (!Engine().desktop.confirm ||
-                !Engine().desktop.confirm(u"网页要打开外部程序：\n" + failedUrl + u"\n是否允许？")) {
+                !Engine().desktop.confirm(u"网页要打开外部程序：\n" + failedUrl +
+                                          u"\n是否允许？")) {
                 return;
             }
             if (openExternally_) {

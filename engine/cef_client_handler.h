@@ -2,8 +2,8 @@
 // The client every browser is created with: it turns the engine's events into messages posted
 // to the notification window, builds the context menu, replaces failed pages with an error page,
 // turns pop-ups the user started into new-tab requests (and reports the others), hands
-// addresses of outside programs to the desktop once the user agrees, and diverts downloads to the program's own download window.
-// Every callback runs on the UI thread.
+// addresses of outside programs to the desktop once the user agrees, and diverts downloads to the
+// program's own download window. Every callback runs on the UI thread.
 #include <functional>
 #include <memory>
 #include <vector>

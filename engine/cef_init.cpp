@@ -63,8 +63,8 @@ void InitCef(DesktopActions desktop) {
     engine.settings = ProgramCefSettings(AppDataFolder());
     const char* disabled = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
     const bool disabledFromOutside = disabled && std::strcmp(disabled, "1") == 0;
-    engine.settings.no_sandbox = !RendererSandboxPossible(
-        geteuid() == 0, disabledFromOutside, geteuid() != 0 && UserNamespacesWork());
+    engine.settings.no_sandbox = !RendererSandboxPossible(geteuid() == 0, disabledFromOutside,
+                                                          geteuid() != 0 && UserNamespacesWork());
     g_sandboxUnavailable = engine.settings.no_sandbox && !disabledFromOutside;
     if (engine.settings.no_sandbox) DiagPrint("renderer sandbox off\n");
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "dui/core/win_types.h"
-#include "engine/engine_download.h"
 #include "dui/core/window_messages.h"
+#include "engine/engine_download.h"
 
 // The engine's text type as it travels inside window messages.
 using CefString = std::u16string;

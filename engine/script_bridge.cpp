@@ -142,8 +142,9 @@ QString ExtensionPageScript(const std::u16string& name, const std::u16string& co
     QString exports;
     for (const QRegularExpressionMatch& match : varDeclaration.globalMatch(script)) {
         const QString variable = match.captured(1);
-        exports += QStringLiteral("Object.defineProperty(window, %1, {value: %2, writable: true, "
-                                  "configurable: true});\n")
+        exports += QStringLiteral(
+                       "Object.defineProperty(window, %1, {value: %2, writable: true, "
+                       "configurable: true});\n")
                        .arg(Quoted(variable), variable);
     }
     return QStringLiteral("(function () {\n%1\n%2})();").arg(script, exports);

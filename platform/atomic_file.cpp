@@ -12,8 +12,8 @@
 bool WriteFileAtomically(std::u16string_view path, std::string_view bytes) {
     static std::atomic<int> serial{0};
     const std::string target = ToNativePath(path);
-    const std::string temporary = target + "." + std::to_string(getpid()) + "-" +
-                                  std::to_string(++serial) + ".tmp";
+    const std::string temporary =
+        target + "." + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".tmp";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = true;

@@ -17,22 +17,34 @@ struct CauseRow {
     // Error codes of the service that mean this cause, in its error texts; none for causes
     // the client finds out itself.
     std::u16string_view serviceCodes[2];
-    const char16_t* message;     // ApiStatus::message of a refusal for this cause
-    const char16_t* shortText;   // what a button says
+    const char16_t* message;    // ApiStatus::message of a refusal for this cause
+    const char16_t* shortText;  // what a button says
 };
 
 // In the order the error codes are searched: the session first (it is refreshed and asked
 // again), and an item outside every promotion before a refused slot, since a text with both
 // means that nothing can be promoted.
 constexpr CauseRow kCauses[] = {
-    {FailureCause::SessionRefused, kSessionRefused, {u"invalid-sessionkey", u"session-is-blank"},
-     u"转链失败，授权无效，请管理员重新授权", u"授权已失效"},
-    {FailureCause::NotInPromotion, kRefused, {u"item-not-exist"}, u"该商品没有参加活动",
+    {FailureCause::SessionRefused,
+     kSessionRefused,
+     {u"invalid-sessionkey", u"session-is-blank"},
+     u"转链失败，授权无效，请管理员重新授权",
+     u"授权已失效"},
+    {FailureCause::NotInPromotion,
+     kRefused,
+     {u"item-not-exist"},
+     u"该商品没有参加活动",
      u"商品未参加推广"},
-    {FailureCause::SlotRefused, kRefused, {u"pid-not-correct"},
-     u"转链失败，推广位PID和授权不一致，请管理员检查PID", u"推广位不可用"},
-    {FailureCause::TooManyRequests, kTooMany, {u"too-many-requests"},
-     u"转链失败，请求过于频繁，请稍后再试", u"请求过于频繁"},
+    {FailureCause::SlotRefused,
+     kRefused,
+     {u"pid-not-correct"},
+     u"转链失败，推广位PID和授权不一致，请管理员检查PID",
+     u"推广位不可用"},
+    {FailureCause::TooManyRequests,
+     kTooMany,
+     {u"too-many-requests"},
+     u"转链失败，请求过于频繁，请稍后再试",
+     u"请求过于频繁"},
     {FailureCause::NoConnection, kNoAnswer, {}, nullptr, u"无法连接服务器"},
     {FailureCause::Unreadable, kUnreadable, {}, nullptr, u"数据无法识别"},
 };
@@ -42,8 +54,9 @@ bool Contains(std::u16string_view text, std::u16string_view code) {
 }
 
 bool Names(const CauseRow& row, std::u16string_view serviceText) {
-    return std::any_of(std::begin(row.serviceCodes), std::end(row.serviceCodes),
-                       [serviceText](std::u16string_view code) { return Contains(serviceText, code); });
+    return std::any_of(
+        std::begin(row.serviceCodes), std::end(row.serviceCodes),
+        [serviceText](std::u16string_view code) { return Contains(serviceText, code); });
 }
 
 const CauseRow* RowOf(FailureCause cause) {

@@ -11,7 +11,7 @@ struct SampleItem {
     std::string title;
     std::string price;        // yuan, as text
     std::string originPrice;  // before the shop's discount
-    int userType;       // 0 Taobao, 1 Tmall
+    int userType;             // 0 Taobao, 1 Tmall
     int64_t sellerId;
     std::string rateJson;  // max_commission_rate exactly as it is sent (a JSON value)
     std::string couponInfo;

@@ -8,14 +8,14 @@
 #include <vector>
 
 enum class BrowserCommand {
-    NewTab,           // address box focused
+    NewTab,  // address box focused
     CloseTab,
     ReopenClosedTab,  // with its history
     NextTab,
     PreviousTab,
-    SelectTab,        // argument: the place, from 0
+    SelectTab,  // argument: the place, from 0
     LastTab,
-    FocusAddress,     // its text selected
+    FocusAddress,  // its text selected
     Reload,
     ReloadIgnoringCache,
     Back,
@@ -29,7 +29,7 @@ enum class BrowserCommand {
     DevTools,
     Home,
     ProductSearch,
-    ItemButtons,      // the coupon button: the item page's buttons again
+    ItemButtons,  // the coupon button: the item page's buttons again
     Downloads,
     OpenBlockedPopups,
     CopyPromotionText,  // the current item's promotion text to the clipboard

@@ -9,8 +9,8 @@ struct BrowserSettings {
     std::u16string imageBase;  // scheme and host of the item-page button images
     // How long an item page may take to show its price block before its buttons go into a card.
     int itemPageAnchorWaitMs = 15000;
-    std::u16string dataDir;    // ends in "/"
-    std::u16string tempDir;    // ends in "/"
+    std::u16string dataDir;  // ends in "/"
+    std::u16string tempDir;  // ends in "/"
     // [Promote] template as config.cfg holds it (PromotionTemplate reads it); empty: the default.
     std::u16string promotionTemplate;
     // The history's file; empty keeps no history. Rows older than historyDays go at start.

@@ -75,7 +75,8 @@ void CClientUI::BindControls(std::shared_ptr<CHistoryThread> history) {
     m_pBtnZoom = m_pm.FindControl(u"btn_navbar_zoom");
     m_pBtnRestore = m_pm.FindControl(u"btn_navbar_restore");
     m_findBar = std::make_unique<CFindBar>(m_pm);
-    if (!m_settings.dataDir.empty()) m_zoom = std::make_unique<CZoomStore>(m_settings.dataDir + u"zoom.txt");
+    if (!m_settings.dataDir.empty())
+        m_zoom = std::make_unique<CZoomStore>(m_settings.dataDir + u"zoom.txt");
     m_pEditUrl = static_cast<CEditUI*>(m_pm.FindControl(u"edit_navbar_url_addr"));
     m_pEditSearch = static_cast<CEditUI*>(m_pm.FindControl(u"edit_navbar_search"));
     m_pContainerTop = static_cast<CContainerUI*>(m_pm.FindControl(u"container_top"));
@@ -614,8 +615,8 @@ void CClientUI::SyncPopupSign(const TabInfo& tab) {
     if (!m_pBtnPopups) return;
     const bool blocked = !tab.blockedPopups.empty();
     if (blocked) {
-        m_pBtnPopups->SetText(FormatText(u"已拦截%d个弹窗",
-                                         static_cast<int>(tab.blockedPopups.size())));
+        m_pBtnPopups->SetText(
+            FormatText(u"已拦截%d个弹窗", static_cast<int>(tab.blockedPopups.size())));
     }
     if (m_pBtnPopups->IsVisible() != blocked) m_pBtnPopups->SetVisible(blocked);
 }
@@ -653,7 +654,8 @@ LRESULT CClientUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
         }
         return 0;
     }
-    if (const std::optional<CommandCall> call = CommandForKey(static_cast<unsigned>(wParam), modifiers)) {
+    if (const std::optional<CommandCall> call =
+            CommandForKey(static_cast<unsigned>(wParam), modifiers)) {
         bHandled = RunCommand(*call);
     }
     return 0;

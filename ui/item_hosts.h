@@ -7,8 +7,8 @@
 // without user name, port or a final dot; empty for an address of any other scheme.
 std::u16string WebHostOf(std::u16string_view url);
 
-// True for an http or https address (or one without a scheme) whose host is item.taobao.com, detail.tmall.com,
-// detail.tmall.hk or a sub-domain of one of them.
+// True for an http or https address (or one without a scheme) whose host is item.taobao.com,
+// detail.tmall.com, detail.tmall.hk or a sub-domain of one of them.
 bool IsItemPageUrl(std::u16string_view url);
 
 // True for an http or https address (or one without a scheme) on taobao.com, tmall.com or

@@ -14,7 +14,7 @@
 struct ItemPageFacts {
     ApiStatus conversion;
     PrivilegeResult privilege;
-    float maxCommissionRate = 0;  // percent
+    float maxCommissionRate = 0;      // percent
     std::optional<float> finalPrice;  // yuan
 };
 

@@ -41,8 +41,8 @@ std::optional<std::string> FromBase64(const std::string& text) {
 std::optional<std::u16string> TextMember(const rapidjson::Value& object, const char* name) {
     const auto member = object.FindMember(name);
     if (member == object.MemberEnd() || !member->value.IsString()) return std::nullopt;
-    return MultiByteToWide(CodePage::Utf8, std::string(member->value.GetString(),
-                                                       member->value.GetStringLength()));
+    return MultiByteToWide(CodePage::Utf8,
+                           std::string(member->value.GetString(), member->value.GetStringLength()));
 }
 
 }  // namespace

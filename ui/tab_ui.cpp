@@ -25,9 +25,9 @@ void* CTabUI::GetInterface(const std::u16string& name) {
 void CTabUI::SetPos(RECT rc, bool bNeedInvalidate) {
     CContainerUI::SetPos(rc, bNeedInvalidate);
     if (m_pCloseBtn) {
-        m_pCloseBtn->SetPos(RECT{rc.right - m_closeWidth - 1, rc.top + 7, rc.right - 1,
-                                 rc.top + 7 + m_closeHeight},
-                            true);
+        m_pCloseBtn->SetPos(
+            RECT{rc.right - m_closeWidth - 1, rc.top + 7, rc.right - 1, rc.top + 7 + m_closeHeight},
+            true);
     }
     if (m_pIcon) {
         const int top = rc.top + (rc.bottom - rc.top - kIconSize) / 2;

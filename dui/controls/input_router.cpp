@@ -25,8 +25,7 @@ void CInputRouter::Forget(CControlUI* control) {
     if (IsWithin(m_pMiddleDown, control)) m_pMiddleDown = nullptr;
 }
 
-void CInputRouter::SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam,
-                             unsigned key) {
+void CInputRouter::SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam, unsigned key) {
     if (!control) return;
     TEventUI event;
     event.Type = type;

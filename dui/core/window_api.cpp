@@ -11,7 +11,6 @@
 #include "dui/core/internal/window_endpoint.h"
 #include "dui/core/internal/window_table.h"
 #include "dui/core/internal/window_widget.h"
-#include "dui/core/internal/window_widget.h"
 #include "dui/core/window_wnd.h"
 
 namespace {

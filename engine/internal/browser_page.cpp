@@ -78,8 +78,7 @@ void BrowserPage::HearPageMessage(const QUrl& securityOrigin, const QString& tex
     }
 }
 
-bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type,
-                                          bool isMainFrame) {
+bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     if (type == NavigationTypeFormSubmitted && isMainFrame) lastSubmittedForm_ = url;
     if (IsEngineScheme(url.scheme())) return true;
     // The engine would give such an address to the desktop on its own; the handler decides,

@@ -2,9 +2,9 @@
 
 #include <QChildEvent>
 #include <QContextMenuEvent>
-#include <QWheelEvent>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
+#include <QWheelEvent>
 
 #include "engine/cef_browser.h"
 #include "engine/cef_client_handler.h"

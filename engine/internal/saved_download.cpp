@@ -30,8 +30,8 @@ bool MoveFile(const QString& from, const QString& to) {
 
 SavedDownload::SavedDownload(QWebEngineDownloadRequest* request) : request_(request) {
     request->setDownloadDirectory(QDir::tempPath());
-    request->setDownloadFileName(QStringLiteral("pellora-%1.part")
-                                     .arg(QUuid::createUuid().toString(QUuid::Id128)));
+    request->setDownloadFileName(
+        QStringLiteral("pellora-%1.part").arg(QUuid::createUuid().toString(QUuid::Id128)));
     connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this] {
         if (onProgress && request_) onProgress(request_->receivedBytes(), request_->totalBytes());
     });

@@ -51,7 +51,8 @@ ProcessResult StartBrowser(const std::vector<std::string>& env,
     pid_t pid = fork();
     if (pid == 0) {
         if (dup2(stdoutFile, STDOUT_FILENO) < 0) _exit(126);
-        if (asUser && (setgroups(0, nullptr) != 0 || setgid(*asUser) != 0 || setuid(*asUser) != 0)) {
+        if (asUser &&
+            (setgroups(0, nullptr) != 0 || setgid(*asUser) != 0 || setuid(*asUser) != 0)) {
             _exit(126);
         }
         execve(exe.c_str(), argv, envp.data());

@@ -49,9 +49,10 @@ private:
     void AddRoutes(httplib::Server& server) {
         server.Get("/sign-in", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Set-Cookie", "sid=signed-in; Max-Age=86400; Path=/");
-            res.set_content("<html><body><script>localStorage.setItem('account', 'shop');"
-                            "fetch('/stored');</script></body></html>",
-                            "text/html");
+            res.set_content(
+                "<html><body><script>localStorage.setItem('account', 'shop');"
+                "fetch('/stored');</script></body></html>",
+                "text/html");
         });
         server.Get("/stored", [this](const httplib::Request&, httplib::Response& res) {
             std::lock_guard<std::mutex> lock(lock_);
@@ -63,10 +64,11 @@ private:
                 std::lock_guard<std::mutex> lock(lock_);
                 cookie_ = req.get_header_value("Cookie");
             }
-            res.set_content("<html><body><script>fetch('/report?storage=' + "
-                            "encodeURIComponent(String(localStorage.getItem('account'))));"
-                            "</script></body></html>",
-                            "text/html");
+            res.set_content(
+                "<html><body><script>fetch('/report?storage=' + "
+                "encodeURIComponent(String(localStorage.getItem('account'))));"
+                "</script></body></html>",
+                "text/html");
         });
         server.Get("/report", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> lock(lock_);

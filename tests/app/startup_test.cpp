@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Run as root, the tests' browser starts without the renderers' sandbox and says so once.
-constexpr char kNoSandboxLine[] =
-    "(\\d\\d:\\d\\d:\\d\\d  网页渲染进程的沙箱无法启用[^\r]*\r\n)?";
+constexpr char kNoSandboxLine[] = "(\\d\\d:\\d\\d:\\d\\d  网页渲染进程的沙箱无法启用[^\r]*\r\n)?";
 
 class BrowserStartTest : public ::testing::Test {
 protected:
@@ -59,8 +58,9 @@ TEST_F(BrowserStartTest, FreshHomeGetsDataDirectoryConfigAndLog) {
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(
         std::regex_match(log.filename().string(), std::regex(R"(output_\d{4}-\d\d-\d\d\.txt)")));
-    std::regex oneStart("\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n" +
-                        std::string(kNoSandboxLine));
+    std::regex oneStart(
+        "\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n" +
+        std::string(kNoSandboxLine));
     EXPECT_TRUE(std::regex_match(ReadFile(log), oneStart));
     EXPECT_FALSE(fs::exists(DataDir() / "log" / "request_"));
 }
@@ -77,8 +77,9 @@ TEST_F(BrowserStartTest, SecondStartAppendsAndKeepsOtherSettings) {
     ASSERT_TRUE(WasReady(second));
     ASSERT_EQ(second.exitCode, 0);
     std::string log = ReadFile(TodaysLog());
-    std::regex twoStarts("(\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n" +
-                         std::string(kNoSandboxLine) + "){2}");
+    std::regex twoStarts(
+        "(\\d\\d:\\d\\d:\\d\\d  =+[^\r]*=+\r\n\r\n\r\n\\d\\d:\\d\\d:\\d\\d  1\\.00\r\n" +
+        std::string(kNoSandboxLine) + "){2}");
     EXPECT_TRUE(std::regex_match(log, twoStarts)) << log;
     EXPECT_EQ(ReadFile(DataDir() / "config.cfg"),
               "[Version]\r\nver=1.00\r\n[Brisvanel]\r\nusername=u\r\n");
@@ -117,9 +118,10 @@ TEST_F(BrowserStartTest, OpensTheHomePageFromTheStandInAndEndsCleanly) {
     EXPECT_NE(run.output.find("CreateControl ClientUI\n"), std::string::npos);
     // "新页面 key：<tick>_<random>_<length of the home URL>_0  url:<home>"
     std::smatch key;
-    ASSERT_TRUE(std::regex_search(
-        run.output, key,
-        std::regex("\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key\xef\xbc\x9a-?\\d+_\\d+_(\\d+)_(\\d+)  url:(\\S+)\n")))
+    ASSERT_TRUE(
+        std::regex_search(run.output, key,
+                          std::regex("\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 "
+                                     "key\xef\xbc\x9a-?\\d+_\\d+_(\\d+)_(\\d+)  url:(\\S+)\n")))
         << run.output;
     EXPECT_EQ(key[1], std::to_string(home.size()));
     EXPECT_EQ(key[2], "0");
@@ -130,7 +132,8 @@ TEST_F(BrowserStartTest, OpensTheHomePageFromTheStandInAndEndsCleanly) {
 TEST_F(BrowserStartTest, InstallThatTheUpdaterLeftHalfDoneIsFinishedBeforeAnythingElse) {
     // An installation of its own, in which the updater ended after writing its journal.
     TempDir install;
-    fs::copy_file(fs::path(PELLORA_BIN_DIR) / "PelloraExplorer", install.path() / "PelloraExplorer");
+    fs::copy_file(fs::path(PELLORA_BIN_DIR) / "PelloraExplorer",
+                  install.path() / "PelloraExplorer");
     std::ofstream(install.path() / "notes.txt") << "old";
     fs::create_directories(install.path() / ".pellora-update");
     std::ofstream(install.path() / ".pellora-update/0.new") << "new";
@@ -145,7 +148,8 @@ TEST_F(BrowserStartTest, InstallThatTheUpdaterLeftHalfDoneIsFinishedBeforeAnythi
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadFile(install.path() / "notes.txt"), "new");
     EXPECT_FALSE(fs::exists(install.path() / ".pellora-update"));
-    const std::string line = "上次更新（pellora-update.zip 1.01）被中断，已用准备好的新文件完成安装";
+    const std::string line =
+        "上次更新（pellora-update.zip 1.01）被中断，已用准备好的新文件完成安装";
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
     // The program started again from the mended installation, which wrote the line to its log.
     EXPECT_NE(ReadFile(TodaysLog()).find(line), std::string::npos);
@@ -160,9 +164,12 @@ TEST(OldLogsTest, LogsAndTracesUnchangedForMoreThan30DaysGo) {
         bool stays;
     };
     const Row rows[] = {
-        {"output_2024-01-01.txt", 31, false}, {"request_2024-01-01.txt", 40, false},
-        {"output_2024-02-20.txt", 29, true},  {"request_today.txt", 0, true},
-        {"notes.txt", 400, true},             {"output_old.log", 400, true},
+        {"output_2024-01-01.txt", 31, false},
+        {"request_2024-01-01.txt", 40, false},
+        {"output_2024-02-20.txt", 29, true},
+        {"request_today.txt", 0, true},
+        {"notes.txt", 400, true},
+        {"output_old.log", 400, true},
     };
     for (const Row& row : rows) {
         const fs::path path = logs.path() / row.name;
@@ -173,7 +180,8 @@ TEST(OldLogsTest, LogsAndTracesUnchangedForMoreThan30DaysGo) {
         utimensat(AT_FDCWD, path.c_str(), times, 0);
     }
     RemoveOldLogs(FromNativePath(logs.path().string() + "/"), now);
-    for (const Row& row : rows) EXPECT_EQ(fs::exists(logs.path() / row.name), row.stays) << row.name;
+    for (const Row& row : rows)
+        EXPECT_EQ(fs::exists(logs.path() / row.name), row.stays) << row.name;
 }
 
 TEST(BrowserStartFailureTest, UnusableDataDirectoryStillEndsCleanly) {
@@ -217,7 +225,7 @@ TEST(HistoryDaysTest, OnlyAWholeNumberOfDaysFromOneOnCounts) {
         const char16_t* configured;
         int days;
     } rows[] = {
-        {u"30", 30}, {u"1", 1},     {u"007", 7},   {u"", 365},     {u"0", 365},
+        {u"30", 30},  {u"1", 1},      {u"007", 7},   {u"", 365},    {u"0", 365},
         {u"-5", 365}, {u"30天", 365}, {u" 30", 365}, {u"3.5", 365}, {u"99999999999", 365},
     };
     for (const auto& row : rows) {
@@ -235,7 +243,8 @@ TEST(LoadConfigurationTest, ReadsThePromotionTemplateTheHistorysDaysAndTheListSe
     // A template of many lines is longer than the usual 511 units of a value.
     const std::string lines(600, 'x');
     std::ofstream(dir.path() / "config.cfg", std::ios::binary)
-        << "[Promote]\r\ntemplate={title}\\n" << lines << "\\n{link}\r\n[History]\r\ndays=30\r\n";
+        << "[Promote]\r\ntemplate={title}\\n"
+        << lines << "\\n{link}\r\n[History]\r\ndays=30\r\n";
     const BrowserSettings settings = LoadConfiguration();
     EXPECT_EQ(settings.promotionTemplate,
               u"{title}\\n" + std::u16string(lines.begin(), lines.end()) + u"\\n{link}");

@@ -65,10 +65,11 @@ bool ShowsPage(const std::string& title) {
 // The browser's window has the keyboard: a click on its page, once the page is there.
 bool FocusThePage(const std::string& title) {
     if (!ShowsPage(title)) return false;
-    return std::system("wid=$(xdotool search --sync --onlyvisible --name 'Pellora' | tail -n 1) && "
-                       "eval \"$(xdotool getwindowgeometry --shell \"$wid\")\" && "
-                       "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1 "
-                       ">/dev/null 2>&1") == 0;
+    return std::system(
+               "wid=$(xdotool search --sync --onlyvisible --name 'Pellora' | tail -n 1) && "
+               "eval \"$(xdotool getwindowgeometry --shell \"$wid\")\" && "
+               "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1 "
+               ">/dev/null 2>&1") == 0;
 }
 
 // Types an address into the address box of the current tab (Ctrl+L first) and goes there.
@@ -169,18 +170,16 @@ TEST_F(TabRestore, TabsOpenedWithKeysComeBackAfterAKillButNotAfterANormalClose) 
 
     // Second run: the home page and the three tabs, the last one current; the tab with history
     // goes back to where it came from.
-    const ProcessResult second = StartBrowser(
-        Environment(),
-        [this](const std::string& output) {
-            if (pages_.Hits("fourth") < 3 || pages_.Hits("third") < 2 ||
-                pages_.Hits("second") < 2 || LastSelected(output).empty()) {
-                return false;
-            }
-            if (FocusThePage("fourth") && Xdotool("key ctrl+2") && Xdotool("key alt+Left")) {
-                WaitFor([this] { return pages_.Hits("home") == 3; }, 10);
-            }
-            return true;
-        });
+    const ProcessResult second = StartBrowser(Environment(), [this](const std::string& output) {
+        if (pages_.Hits("fourth") < 3 || pages_.Hits("third") < 2 || pages_.Hits("second") < 2 ||
+            LastSelected(output).empty()) {
+            return false;
+        }
+        if (FocusThePage("fourth") && Xdotool("key ctrl+2") && Xdotool("key alt+Left")) {
+            WaitFor([this] { return pages_.Hits("home") == 3; }, 10);
+        }
+        return true;
+    });
     ASSERT_TRUE(WasReady(second));
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(Count(second.output, "\xe6\x96\xb0\xe9\xa1\xb5\xe9\x9d\xa2 key"), 4) << second.output;

@@ -106,8 +106,7 @@ TEST_F(ClientHandler, PopupsAPageOpensOnItsOwnAreReportedNotOpened) {
 
     RunScript(*browser, QStringLiteral("window.open('/page?title=own'); window.open();"
                                        "document.getElementById('blank').click(); true"));
-    ASSERT_TRUE(
-        WaitUntil([&] { return recorder.Of(WM_BROWSER_POPUP_BLOCKED).size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Of(WM_BROWSER_POPUP_BLOCKED).size() == 2; }));
     const auto blocked = recorder.Of(WM_BROWSER_POPUP_BLOCKED);
     EXPECT_EQ(blocked[0].text, ServerUrl16("/page?title=own"));
     EXPECT_EQ(blocked[1].text, ServerUrl16("/page?title=blank"));
@@ -414,8 +413,9 @@ TEST_F(ClientHandler, ALocalFileReachesNeitherOtherFilesNorRemoteSitesButShowsIt
     ASSERT_TRUE(WaitUntil([&] { return RunScript(*browser, "window.tried").isValid(); }, 5000));
     EXPECT_EQ(RunScript(*browser, "window.tried").toString(), "refused,refused");
     EXPECT_EQ(RunScript(*browser, "document.getElementById('pic').naturalWidth").toInt(), 4);
-    EXPECT_FALSE(RunScript(*browser, "try { document.getElementById('frame').contentDocument"
-                                     ".body.textContent } catch (e) { '' }")
+    EXPECT_FALSE(RunScript(*browser,
+                           "try { document.getElementById('frame').contentDocument"
+                           ".body.textContent } catch (e) { '' }")
                      .toString()
                      .contains("secret"));
 }

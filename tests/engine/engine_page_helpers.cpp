@@ -66,9 +66,11 @@ bool ClickElement(CefBrowser& browser, const QString& selector, Qt::KeyboardModi
     RunScript(browser, QStringLiteral("window.__testFramed = false; requestAnimationFrame("
                                       "function () { requestAnimationFrame(function () {"
                                       " window.__testFramed = true; }); }); true"));
-    if (!WaitUntil([&browser] {
-            return RunScript(browser, QStringLiteral("window.__testFramed")).toBool();
-        }, 5000)) {
+    if (!WaitUntil(
+            [&browser] {
+                return RunScript(browser, QStringLiteral("window.__testFramed")).toBool();
+            },
+            5000)) {
         return false;
     }
     const QVariantList middle =

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/cef_client_app.h"
@@ -15,8 +15,8 @@
 #include "engine/cef_v8_handler_ex.h"
 #include "engine/engine_messages.h"
 #include "engine/internal/load_error.h"
-#include "engine/my_v8_accessor.h"
 #include "engine/internal/user_activation.h"
+#include "engine/my_v8_accessor.h"
 #include "engine/script_bridge.h"
 #include "platform/folders.h"
 
@@ -246,9 +246,9 @@ TEST(ExtensionScript, NativeDeclarationsCallTheBridgeAndTheRestStaysAsWritten) {
     // In a function of its own, its variable handed to the page as a property of the window.
     EXPECT_TRUE(script.startsWith(QStringLiteral("(function () {\nvar app;if (!app)  app = {};")));
     EXPECT_TRUE(script.contains(QStringLiteral("return jsInvokeCPlusPlus(v1, v2);  };})();\n")));
-    EXPECT_TRUE(script.endsWith(QStringLiteral(
-        "Object.defineProperty(window, \"app\", {value: app, writable: true, "
-        "configurable: true});\n})();")));
+    EXPECT_TRUE(script.endsWith(
+        QStringLiteral("Object.defineProperty(window, \"app\", {value: app, writable: true, "
+                       "configurable: true});\n})();")));
 }
 
 TEST(UserActivation, AGestureCountsForFiveSecondsAndOneAction) {

@@ -7,10 +7,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <chrono>
 #include <thread>
 
 #include "dui/controls/paint_manager_ui.h"
@@ -62,9 +62,8 @@ constexpr char kTitleLaterPage[] = R"(<html><head><title>first</title></head><bo
 class PageServer : public ::testing::Environment {
 public:
     void SetUp() override {
-        server_ = std::make_unique<LoopbackServer>([](httplib::Server& server, LoopbackServer&) {
-            AddRoutes(server);
-        });
+        server_ = std::make_unique<LoopbackServer>(
+            [](httplib::Server& server, LoopbackServer&) { AddRoutes(server); });
         port_ = server_->port();
     }
     void TearDown() override {
@@ -123,8 +122,7 @@ private:
         // A report answering a posted form.
         server.Post("/export", [](const httplib::Request& request, httplib::Response& response) {
             response.set_header("Content-Disposition", "attachment; filename=\"export.csv\"");
-            response.set_content("month," + request.get_param_value("month") + "\n",
-                                 "text/csv");
+            response.set_content("month," + request.get_param_value("month") + "\n", "text/csv");
         });
         server.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
             for (int i = 0; i < 100 && !g_slowReleased; ++i) {

@@ -18,7 +18,6 @@
 // tests. Ends the process with the tests' result.
 [[noreturn]] int EngineTestMain(int argc, char** argv, const std::function<void()>& prepare = {});
 
-
 // "http://127.0.0.1:<port>" + path of the page server (started once for the program).
 std::string ServerUrl(const std::string& path);
 std::u16string ServerUrl16(const std::string& path);
@@ -43,8 +42,8 @@ struct RecordedMessage {
     std::u16string name;  // the suggested name of a download
     BrowserLoadingState state;
     std::shared_ptr<DownloadRequest> download;  // the whole request of a download
-    int command = 0;  // the entry of WM_BROWSER_MENU_COMMAND
-    bool byUser = false;  // of a WM_BROWSER_PAGE_MESSAGE (its text is `text`)
+    int command = 0;                            // the entry of WM_BROWSER_MENU_COMMAND
+    bool byUser = false;                        // of a WM_BROWSER_PAGE_MESSAGE (its text is `text`)
 };
 
 // A hidden toolkit window that takes the engine's messages, copies and frees their payloads.

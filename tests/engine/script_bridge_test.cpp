@@ -79,15 +79,14 @@ TEST_F(ScriptBridgePage, APageMayDeclareItsOwnApp) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.declaration);
-        const std::u16string url = ServerUrl16(
-            std::string("/script?code=") +
-            QUrl::toPercentEncoding(QString::fromUtf8(row.declaration) +
-                                    QStringLiteral(" document.title = app;"))
-                .toStdString());
+        const std::u16string url =
+            ServerUrl16(std::string("/script?code=") +
+                        QUrl::toPercentEncoding(QString::fromUtf8(row.declaration) +
+                                                QStringLiteral(" document.title = app;"))
+                            .toStdString());
         browser->LoadURL(url);
         // A page whose declaration failed never sets its title.
-        EXPECT_TRUE(WaitUntil([&] { return Run("document.title").toString() == row.title; },
-                              5000));
+        EXPECT_TRUE(WaitUntil([&] { return Run("document.title").toString() == row.title; }, 5000));
     }
 }
 

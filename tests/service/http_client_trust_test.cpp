@@ -23,16 +23,18 @@ class TlsServer {
 public:
     explicit TlsServer(const std::string& subjectAltName)
         : identity_(MakeTestCertificate(dir_.path(), "server", subjectAltName)),
-          server_([](httplib::Server& server, LoopbackServer&) {
-              // The client keeps its connections; they must not hold up the server's end.
-              server.set_keep_alive_timeout(1);
-              server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-                  res.set_content(req.body, "text/plain");
-              });
-              server.Get("/file", [](const httplib::Request&, httplib::Response& res) {
-                  res.set_content("file body", "application/octet-stream");
-              });
-          }, identity_) {}
+          server_(
+              [](httplib::Server& server, LoopbackServer&) {
+                  // The client keeps its connections; they must not hold up the server's end.
+                  server.set_keep_alive_timeout(1);
+                  server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+                      res.set_content(req.body, "text/plain");
+                  });
+                  server.Get("/file", [](const httplib::Request&, httplib::Response& res) {
+                      res.set_content("file body", "application/octet-stream");
+                  });
+              },
+              identity_) {}
 
     std::u16string Url(const std::string& path) const { return Wide(server_.Url(path)); }
     std::u16string Authority() const { return Wide(identity_.certificateFile); }
@@ -106,16 +108,16 @@ class BoundaryServer {
 public:
     BoundaryServer()
         : server_([](httplib::Server& server, LoopbackServer& self) {
-              server.Post(R"(/hop/(\d+))", [&self](const httplib::Request& req,
-                                                    httplib::Response& res) {
-                  const int left = std::stoi(req.matches[1].str());
-                  if (left == 0) {
-                      res.set_content("arrived", "text/plain");
-                  } else {
-                      res.status = 307;
-                      res.set_header("Location", self.Url("/hop/" + std::to_string(left - 1)));
-                  }
-              });
+              server.Post(
+                  R"(/hop/(\d+))", [&self](const httplib::Request& req, httplib::Response& res) {
+                      const int left = std::stoi(req.matches[1].str());
+                      if (left == 0) {
+                          res.set_content("arrived", "text/plain");
+                      } else {
+                          res.status = 307;
+                          res.set_header("Location", self.Url("/hop/" + std::to_string(left - 1)));
+                      }
+                  });
               server.Post("/to-file", [](const httplib::Request&, httplib::Response& res) {
                   res.status = 307;
                   res.set_header("Location", "file:///etc/passwd");
@@ -125,12 +127,11 @@ public:
                   res.set_header("Location", "ftp://127.0.0.1/x");
               });
               server.Post("/endless", [](const httplib::Request&, httplib::Response& res) {
-                  res.set_chunked_content_provider("text/plain",
-                                                   [](size_t, httplib::DataSink& sink) {
-                                                       const std::string chunk(65536, 'x');
-                                                       return sink.write(chunk.data(),
-                                                                         chunk.size());
-                                                   });
+                  res.set_chunked_content_provider(
+                      "text/plain", [](size_t, httplib::DataSink& sink) {
+                          const std::string chunk(65536, 'x');
+                          return sink.write(chunk.data(), chunk.size());
+                      });
               });
           }) {}
 
@@ -146,11 +147,8 @@ TEST(HttpClientBoundaries, RedirectsOnlyToTheWebAndAFewAtMostAndBoundedAnswers) 
         const char* path;
         bool works;
     } rows[] = {
-        {"/hop/5", true},
-        {"/hop/6", false},  // one redirect more than the client follows
-        {"/to-file", false},
-        {"/to-ftp", false},
-        {"/endless", false},
+        {"/hop/5", true},    {"/hop/6", false},  // one redirect more than the client follows
+        {"/to-file", false}, {"/to-ftp", false}, {"/endless", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);

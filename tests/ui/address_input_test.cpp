@@ -26,9 +26,9 @@ TEST(AddressInputTest, AddressOrWebSearch) {
         {u"https://item.taobao.com/item.htm?id=1", u"https://item.taobao.com/item.htm?id=1"},
         {u"look at foo.bar now", u"look at foo.bar now"},  // a host-like run anywhere
         {u"a-b.c", u"a-b.c"},
-        {u".com", search + u"%2ecom"},   // nothing before the dot
-        {u"abc.", search + u"abc%2e"},   // nothing after it
-        {u"abc.1", search + u"abc%2e1"}, // a digit after it
+        {u".com", search + u"%2ecom"},    // nothing before the dot
+        {u"abc.", search + u"abc%2e"},    // nothing after it
+        {u"abc.1", search + u"abc%2e1"},  // a digit after it
         {u"", search},
         {u"  ", search + u"%20%20"},
     };
@@ -39,7 +39,8 @@ TEST(AddressInputTest, AddressOrWebSearch) {
 
 TEST(AddressInputTest, LongPastedTextIsNoProblem) {
     const std::u16string typed(1 << 20, u'a');
-    EXPECT_EQ(AddressBoxTarget(typed).size(), std::u16string(u"https://www.baidu.com/s?wd=").size() + typed.size());
+    EXPECT_EQ(AddressBoxTarget(typed).size(),
+              std::u16string(u"https://www.baidu.com/s?wd=").size() + typed.size());
     EXPECT_EQ(AddressBoxTarget(typed + u".b"), typed + u".b");
 }
 

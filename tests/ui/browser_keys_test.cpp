@@ -119,8 +119,7 @@ TEST_F(BrowserKeys, EveryKeyOfTheTableDoesItsCommand) {
                 case BrowserCommand::PreviousTab: {
                     ThreeMore();
                     ASSERT_TRUE(Press(key));
-                    EXPECT_EQ(CurrentIndex(),
-                              binding.command == BrowserCommand::NextTab ? 2 : 0);
+                    EXPECT_EQ(CurrentIndex(), binding.command == BrowserCommand::NextTab ? 2 : 0);
                     break;
                 }
                 case BrowserCommand::SelectTab:
@@ -155,9 +154,8 @@ TEST_F(BrowserKeys, EveryKeyOfTheTableDoesItsCommand) {
                         ASSERT_TRUE(WaitUntil([this] { return Tab(homeKey_)->canGoForward; }));
                     }
                     ASSERT_TRUE(Press(key));
-                    EXPECT_TRUE(WaitShown(homeKey_, binding.command == BrowserCommand::Back
-                                                        ? u"home"
-                                                        : u"later"));
+                    EXPECT_TRUE(WaitShown(
+                        homeKey_, binding.command == BrowserCommand::Back ? u"home" : u"later"));
                     break;
                 }
                 case BrowserCommand::StopLoading: {
@@ -165,7 +163,8 @@ TEST_F(BrowserKeys, EveryKeyOfTheTableDoesItsCommand) {
                     Tab(homeKey_)->webkit->LoadURL(ServerUrl16("/slow"));
                     ASSERT_TRUE(WaitUntil([this] { return Tab(homeKey_)->loading; }));
                     ASSERT_TRUE(Press(key));
-                    const bool stopped = WaitUntil([this] { return !Tab(homeKey_)->loading; }, 3000);
+                    const bool stopped =
+                        WaitUntil([this] { return !Tab(homeKey_)->loading; }, 3000);
                     ReleaseSlowPages();
                     EXPECT_TRUE(stopped);
                     break;
@@ -244,12 +243,15 @@ TEST_F(BrowserKeys, KeysWithoutACommandAndEscWithNothingToStopReachThePage) {
     ASSERT_TRUE(Press({VK_ESCAPE, kNoModifier}));
     ASSERT_TRUE(Press({'T', kCtrl}));
     Client().SelectTab(homeKey_);
-    EXPECT_TRUE(WaitUntil([this] {
-        return RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()").toString() ==
-               "a,Escape";
-    }, 3000)) << RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()")
-                     .toString()
-                     .toStdString();
+    EXPECT_TRUE(WaitUntil(
+        [this] {
+            return RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()")
+                       .toString() == "a,Escape";
+        },
+        3000))
+        << RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()")
+               .toString()
+               .toStdString();
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ void BrowserWindowTest::SetUp() {
     ASSERT_TRUE(WaitShown(homeKey_, u"home"));
 }
 
-void BrowserWindowTest::OpenFrame(const BrowserSettings& settings,
-                                  HistoryActions historyActions) {
+void BrowserWindowTest::OpenFrame(const BrowserSettings& settings, HistoryActions historyActions) {
     frame_ = std::make_unique<CFrameWnd>(settings, DownloadDialogs(), std::move(historyActions));
     frame_->Create(nullptr, u"Pellora浏览器", WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
     frame_->CenterWindow();
@@ -48,9 +47,7 @@ std::u16string BrowserWindowTest::CurrentKey() {
     return current ? current->key : std::u16string();
 }
 
-std::u16string BrowserWindowTest::AddressText() {
-    return Find(u"edit_navbar_url_addr")->GetText();
-}
+std::u16string BrowserWindowTest::AddressText() { return Find(u"edit_navbar_url_addr")->GetText(); }
 
 std::u16string BrowserWindowTest::OpenPage(const std::string& title, int index, bool select) {
     const std::vector<std::u16string> before = Keys();
@@ -66,8 +63,7 @@ std::u16string BrowserWindowTest::OpenPage(const std::string& title, int index, 
 bool BrowserWindowTest::WaitShown(const std::u16string& key, const std::u16string& title) {
     return WaitUntil([this, &key, &title] {
         TabInfo* tab = Tab(key);
-        return tab && tab->webkit->GetBrowserId() != 0 && tab->pageTitle == title &&
-               !tab->loading;
+        return tab && tab->webkit->GetBrowserId() != 0 && tab->pageTitle == title && !tab->loading;
     });
 }
 

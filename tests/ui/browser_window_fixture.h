@@ -24,7 +24,9 @@ protected:
 
     CFrameWnd& Frame() { return *frame_; }
     CClientUI& Client() { return *g_pClientUI; }
-    CControlUI* Find(const std::u16string& name) { return frame_->GetPaintManager().FindControl(name); }
+    CControlUI* Find(const std::u16string& name) {
+        return frame_->GetPaintManager().FindControl(name);
+    }
     TabInfo* Tab(const std::u16string& key);
     std::u16string CurrentKey();
     std::u16string AddressText();

@@ -81,9 +81,9 @@ DownloadServer::DownloadServer() {
         http.Get(R"(/members/([^/]+))", [&self](const httplib::Request& request,
                                                 httplib::Response& response) {
             self.Count(request.path);
-            const bool member = request.get_header_value("Cookie").find("sid=member") !=
-                                    std::string::npos &&
-                                request.get_header_value("Referer") == self.Url("/page");
+            const bool member =
+                request.get_header_value("Cookie").find("sid=member") != std::string::npos &&
+                request.get_header_value("Referer") == self.Url("/page");
             if (!member) {
                 response.set_content("<html><body>请先登录</body></html>", "text/html");
                 return;
@@ -93,12 +93,12 @@ DownloadServer::DownloadServer() {
             response.set_content(FileBytes(50000), "text/csv");
         });
         // Its redirect comes only after a long wait (httplib answers HEAD through GET routes).
-        http.Get("/slow-redirect", [&self](const httplib::Request& request,
-                                            httplib::Response& response) {
-            self.Count(request.path);
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            response.set_redirect("/files/late.bin");
-        });
+        http.Get("/slow-redirect",
+                 [&self](const httplib::Request& request, httplib::Response& response) {
+                     self.Count(request.path);
+                     std::this_thread::sleep_for(std::chrono::seconds(2));
+                     response.set_redirect("/files/late.bin");
+                 });
     });
 }
 

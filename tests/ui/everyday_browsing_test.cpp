@@ -6,13 +6,13 @@
 #include <QWidget>
 
 #include "dui/controls/edit_ui.h"
+#include "dui/controls/option_ui.h"
 #include "dui/controls/paint_manager_ui.h"
 #include "tests/engine/engine_page_helpers.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/browser_window_fixture.h"
 #include "ui/browser_commands.h"
 #include "ui/tab_ui.h"
-#include "dui/controls/option_ui.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ protected:
 };
 
 TEST_F(EverydayBrowsing, FindCountsChineseAndLatinMatchesAndEscGivesThePageItsFocusBack) {
-    RunScript(Page(homeKey_), "document.body.textContent = '淘宝优惠 Taobao 淘宝 taobao 淘宝'; true");
+    RunScript(Page(homeKey_),
+              "document.body.textContent = '淘宝优惠 Taobao 淘宝 taobao 淘宝'; true");
     ASSERT_TRUE(Client().RunCommand({BrowserCommand::Find, 0}));
     EXPECT_TRUE(Find(u"container_find")->IsVisible());
 
@@ -69,8 +70,9 @@ TEST_F(EverydayBrowsing, ALinkOpenedBehindKeepsTheCurrentPageShownAndFocused) {
 }
 
 TEST_F(EverydayBrowsing, AMiddleClickOnATabClosesItAndItsTooltipAndTheWindowTitleShowTheTitle) {
-    const std::u16string key = OpenPage("a-title-far-longer-than-the-tab-can-show-"
-                                        "0123456789012345678901234567890123456789");
+    const std::u16string key = OpenPage(
+        "a-title-far-longer-than-the-tab-can-show-"
+        "0123456789012345678901234567890123456789");
     CControlUI* option = Tab(key)->tab->GetOption();
     EXPECT_EQ(option->GetToolTip(),
               u"a-title-far-longer-than-the-tab-can-show-0123456789012345678901234567890123456789");

@@ -86,8 +86,8 @@ TEST(FrameDownloadTest, PageDownloadLinksEndInFinishedRows) {
     ASSERT_TRUE(click(u"blob", 5));
     ASSERT_TRUE(WaitUntil([&] { return finished(4); }));
 
-    EXPECT_EQ(offered, (std::vector<std::u16string>{u"report.xlsx", u"pictures.zip",
-                                                    u"orders.csv", u"note.txt", u"made.txt"}));
+    EXPECT_EQ(offered, (std::vector<std::u16string>{u"report.xlsx", u"pictures.zip", u"orders.csv",
+                                                    u"note.txt", u"made.txt"}));
     EXPECT_EQ(Read(dir.path() / "report.xlsx"), FileBytes(120000));
     EXPECT_EQ(Read(dir.path() / "pictures.zip"), FileBytes(90000));
     EXPECT_EQ(Read(dir.path() / "orders.csv"), FileBytes(50000));

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QWheelEvent>
 #include <QWebEngineView>
+#include <QWheelEvent>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -82,8 +82,7 @@ TEST_F(BrowserWindowTest, AddressBoxLoadsInTheCurrentTabAndSearchOpensANewOne) {
     search->SetFocus();
     Frame().SendMessage(WM_KEYDOWN, VK_RETURN, 0);
     ASSERT_EQ(Client().TabCount(), 3);
-    EXPECT_EQ(Client().Tabs()[2].url,
-              u"https://s.taobao.com/search?q=%e8%bf%9e%e8%a1%a3%e8%a3%99");
+    EXPECT_EQ(Client().Tabs()[2].url, u"https://s.taobao.com/search?q=%e8%bf%9e%e8%a1%a3%e8%a3%99");
 
     // Enter with neither box focused does nothing here.
     Client().CurrentTab()->webkit->SetFocus();

@@ -27,13 +27,13 @@ std::string RandomSeed() {
 
 // Where the block stands in a page of a given layout, as the page sees it.
 struct Placement {
-    int blocks = 0;       // elements of class kx-area
-    int mostBlocks = 0;   // the most there ever were at once since the page was watched
+    int blocks = 0;      // elements of class kx-area
+    int mostBlocks = 0;  // the most there ever were at once since the page was watched
     bool afterPrice = false;
     bool beforeChoices = false;
     bool inCard = false;
-    QString text;         // the block's text
-    QString price;        // the price block's text
+    QString text;   // the block's text
+    QString price;  // the price block's text
 };
 
 struct Layout {
@@ -69,22 +69,23 @@ protected:
                                    .arg(QLatin1String(layout.price), QLatin1String(layout.choices));
         const QJsonObject o =
             QJsonDocument::fromJson(RunPageScript(tab, script).toString().toUtf8()).object();
-        return {o[QStringLiteral("blocks")].toInt(),   o[QStringLiteral("mostBlocks")].toInt(),
-                o[QStringLiteral("afterPrice")].toBool(), o[QStringLiteral("beforeChoices")].toBool(),
-                o[QStringLiteral("inCard")].toBool(),    o[QStringLiteral("text")].toString(),
-                o[QStringLiteral("price")].toString()};
+        return {
+            o[QStringLiteral("blocks")].toInt(),      o[QStringLiteral("mostBlocks")].toInt(),
+            o[QStringLiteral("afterPrice")].toBool(), o[QStringLiteral("beforeChoices")].toBool(),
+            o[QStringLiteral("inCard")].toBool(),     o[QStringLiteral("text")].toString(),
+            o[QStringLiteral("price")].toString()};
     }
     static bool InPlace(const Placement& p, const QString& text) {
         return p.blocks == 1 && p.afterPrice && p.beforeChoices && !p.inCard && p.text == text;
     }
     // From now on the page counts the blocks after every change.
     static void CountBlocks(TabInfo& tab) {
-        RunPageScript(tab, QStringLiteral(
-            "window.mostBlocks = document.querySelectorAll('.kx-area').length;"
-            "new MutationObserver(function () {"
-            "  window.mostBlocks = Math.max(window.mostBlocks,"
-            "      document.querySelectorAll('.kx-area').length);"
-            "}).observe(document, {childList: true, subtree: true}); true"));
+        RunPageScript(
+            tab, QStringLiteral("window.mostBlocks = document.querySelectorAll('.kx-area').length;"
+                                "new MutationObserver(function () {"
+                                "  window.mostBlocks = Math.max(window.mostBlocks,"
+                                "      document.querySelectorAll('.kx-area').length);"
+                                "}).observe(document, {childList: true, subtree: true}); true"));
     }
 };
 
@@ -94,8 +95,8 @@ TEST_F(TodaysItemPages, OneBlockAfterThePriceAndBeforeTheChoicesAfterEveryRender
     for (const Layout& layout : kLayouts) {
         const std::string seed = RandomSeed();
         SCOPED_TRACE(std::string(layout.name) + " hashes from " + seed);
-        ASSERT_TRUE(LoadAgain(tab, ItemUrl("id=520000000001&layout=" + std::string(layout.name) +
-                                           "&hash=" + seed)));
+        ASSERT_TRUE(LoadAgain(
+            tab, ItemUrl("id=520000000001&layout=" + std::string(layout.name) + "&hash=" + seed)));
         CountBlocks(tab);
         // The page renders after its load event; the block waits for the price block.
         ASSERT_TRUE(WaitUntil([&] { return InPlace(PlacementIn(tab, layout), buttons); }));
@@ -127,9 +128,9 @@ TEST_F(TodaysItemPages, OneBlockAfterThePriceAndBeforeTheChoicesAfterEveryRender
 TEST_F(TodaysItemPages, APanelMountedAfreshByTheFrameworkGetsTheBlockBack) {
     TabInfo& tab = Current();
     const Layout& layout = kLayouts[1];
-    ASSERT_TRUE(LoadAgain(tab, ItemUrl("id=520000000002&layout=2025&render_ms=0&remount_ms=700&hash=" +
-                                       RandomSeed(),
-                                       "detail.tmall.com")));
+    ASSERT_TRUE(LoadAgain(
+        tab, ItemUrl("id=520000000002&layout=2025&render_ms=0&remount_ms=700&hash=" + RandomSeed(),
+                     "detail.tmall.com")));
     CountBlocks(tab);
     const QString buttons = QStringLiteral("15佣金9.25元");
     ASSERT_TRUE(WaitUntil([&] { return InPlace(PlacementIn(tab, layout), buttons); }));
@@ -187,12 +188,14 @@ TEST_F(TodaysItemPages, WithoutAPriceBlockTheButtonsGoIntoACardThatLeavesTheBuyB
     ASSERT_NO_FATAL_FAILURE(Click(u"btn_navbar_coupon"));
     ASSERT_TRUE(WaitUntil([] { return BodiesOf("/v1/get-item-info").size() == 2; }));
     ASSERT_TRUE(WaitUntil([&] {
-        return RunPageScript(tab, QStringLiteral(
-            "(function () { var c = document.querySelector('.kx-card');"
-            " return !!c && !c.dataset.first; })()")).toBool();
+        return RunPageScript(
+                   tab, QStringLiteral("(function () { var c = document.querySelector('.kx-card');"
+                                       " return !!c && !c.dataset.first; })()"))
+            .toBool();
     }));
     EXPECT_EQ(QJsonDocument::fromJson(RunPageScript(tab, card).toString().toUtf8())
-                  .object()[QStringLiteral("blocks")].toInt(),
+                  .object()[QStringLiteral("blocks")]
+                  .toInt(),
               1);
 
     // Its close button takes it away.
@@ -210,7 +213,8 @@ TEST_F(TodaysItemPages, EachFailureCauseSaysWhyOnTheButtonAndWhollyInTheAlert) {
          "转链失败，授权无效，请管理员重新授权\n转链错误详情：授权已失效：invalid-sessionkey"},
         {"item", "商品未参加推广", "该商品没有参加活动\n转链错误详情：商品不存在：item-not-exist"},
         {"slot", "推广位不可用",
-         "转链失败，推广位PID和授权不一致，请管理员检查PID\n转链错误详情：推广位无效：pid-not-correct"},
+         "转链失败，推广位PID和授权不一致，请管理员检查PID\n转链错误详情：推广位无效：pid-not-"
+         "correct"},
         {"busy", "请求过于频繁", "转链失败，请求过于频繁，请稍后再试"},
         {"offline", "无法连接服务器", "转链失败，无法连接API服务器"},
         {"garbage", "数据无法识别", "转链失败，解析数据错误"},

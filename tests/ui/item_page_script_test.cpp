@@ -84,7 +84,8 @@ TEST(CommissionButtonText, SaysTheCommissionOrHonestlyWhyNot) {
         const char16_t* text;
     } rows[] = {
         {Converted(u"https://s.click.taobao.com/t/x", 10, 20.5f, 59.9f), u"佣金10.23元"},
-        {Converted(u"https://s.click.taobao.com/t/x", 0, 0, 59.9f), u"佣金0.00元"},  // no commission
+        {Converted(u"https://s.click.taobao.com/t/x", 0, 0, 59.9f),
+         u"佣金0.00元"},                            // no commission
         {withoutPrice(std::nullopt), u"佣金未知"},  // the item lookup failed
         {withoutPrice(0.0f), u"佣金未知"},
         {withoutPrice(5.0f), u"佣金未知"},  // a coupon worth more than the price
@@ -142,11 +143,11 @@ TEST(BuildButtonBlock, ChoosesButtonsFromCouponAndAddress) {
         EXPECT_NE(block.find(row.commissionImage), std::u16string::npos);
     }
     // Before the session thread has set a slot, no address counts as carrying it.
-    EXPECT_NE(BuildButtonBlock(Converted(u"https://s.click.taobao.com/t/x", 0, 20, 50),
-                               u"https://item.taobao.com/item.htm?id=1", u"",
-                               u"https://img.example.com")
-                  .find(u"/inner/commission1.png"),
-              std::u16string::npos);
+    EXPECT_NE(
+        BuildButtonBlock(Converted(u"https://s.click.taobao.com/t/x", 0, 20, 50),
+                         u"https://item.taobao.com/item.htm?id=1", u"", u"https://img.example.com")
+            .find(u"/inner/commission1.png"),
+        std::u16string::npos);
 }
 
 const char16_t* const kHostileTexts[] = {
@@ -206,11 +207,13 @@ TEST(BuildButtonBlock, WithoutALinkAClickShowsWhyInAnAlert) {
         const char16_t* link;
         const char16_t* shown;
     } rows[] = {
-        {{1, u"该商品没有参加活动", u"转链错误详情：item-not-exist"}, u"",
+        {{1, u"该商品没有参加活动", u"转链错误详情：item-not-exist"},
+         u"",
          u"该商品没有参加活动\n转链错误详情：item-not-exist"},
         {{2, u"转链失败，无法连接API服务器", {}}, u"", u"转链失败，无法连接API服务器"},
         // The service's own words, whole, when it says nothing the client knows.
-        {{1, u"", u"转链错误详情：本商品暂停推广，原因请咨询客服"}, u"",
+        {{1, u"", u"转链错误详情：本商品暂停推广，原因请咨询客服"},
+         u"",
          u"本商品暂停推广，原因请咨询客服"},
         {{1, u"", u"转链错误详情："}, u"", u"转链失败，没有可用的推广链接"},
         // A link the page may not be sent to counts as none, and a success is no reason.
@@ -238,9 +241,9 @@ TEST(BuildButtonBlock, WithoutALinkAClickShowsWhyInAnAlert) {
 TEST(BuildButtonBlock, AHostileTextStaysTextWhereItLands) {
     for (const char16_t* text : kHostileTexts) {
         const std::u16string link = u"https://s.click.taobao.com/t/" + std::u16string(text);
-        const std::u16string block = BuildButtonBlock(
-            Converted(link, 10, 20.5f, 59.9f), u"https://item.taobao.com/item.htm?id=1",
-            u"mm_1_2_3", u"https://img.x");
+        const std::u16string block = BuildButtonBlock(Converted(link, 10, 20.5f, 59.9f),
+                                                      u"https://item.taobao.com/item.htm?id=1",
+                                                      u"mm_1_2_3", u"https://img.x");
         SCOPED_TRACE(Utf8(block));
         const std::u16string href = u"<a href='" + HtmlAttributeEscape(link) + u"' style=";
         // Both buttons, and the amounts are filled in only where they belong.

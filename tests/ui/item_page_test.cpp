@@ -148,7 +148,8 @@ TEST_F(ItemPageButtons, AFailedConversionShowsItsReasonOnClick) {
         return Shows(block, QString(), QStringLiteral("商品未参加推广"));
     }));
     EXPECT_EQ(ClickFirstButton(tab),
-              QStringList{QStringLiteral("该商品没有参加活动\n转链错误详情：商品不存在：item-not-exist")});
+              QStringList{
+                  QStringLiteral("该商品没有参加活动\n转链错误详情：商品不存在：item-not-exist")});
 }
 
 TEST_F(ItemPageButtons, HostileTextsFromTheServiceShowAsTextAndRunNothing) {

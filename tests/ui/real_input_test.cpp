@@ -26,9 +26,8 @@ protected:
     static bool Xdotool(const QStringList& arguments) {
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"), arguments);
-        const bool ended = WaitUntil([&xdotool] {
-            return xdotool.state() == QProcess::NotRunning;
-        }, 10000);
+        const bool ended =
+            WaitUntil([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 10000);
         return ended && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
     }
     static bool ClickAt(QPoint global) {
@@ -36,8 +35,8 @@ protected:
                         QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
     }
     static bool Type(const QString& text) {
-        return Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
-                        text});
+        return Xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
     }
     static bool Key(const QString& keys) { return Xdotool({QStringLiteral("key"), keys}); }
 

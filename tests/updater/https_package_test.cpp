@@ -8,8 +8,8 @@
 
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
-#include "tests/updater/recording_view.h"
 #include "tests/support/test_certificate.h"
+#include "tests/updater/recording_view.h"
 #include "tests/updater/test_files.h"
 #include "tests/updater/zip_maker.h"
 #include "updater/installer.h"

@@ -103,7 +103,8 @@ protected:
     // The stand-in's signed answer for the sample zip, to be changed by a test.
     static rapidjson::Document SignedAnswer() {
         httplib::Client client("127.0.0.1", standIn_->port());
-        // Signing takes its time on a loaded machine under the sanitizers; httplib's 5 s may not do.
+        // Signing takes its time on a loaded machine under the sanitizers; httplib's 5 s may not
+        // do.
         client.set_read_timeout(std::chrono::seconds(60));
         auto result = client.Get("/pellora-explorer/answer/signed?v=1.00");
         // Without an answer the test cannot go on: a document that is no object would abort it.

@@ -151,7 +151,8 @@ protected:
     // The exit code, or -1 when the process did not end in time.
     int WaitExit(int timeoutMs = 30000) {
         int status = 0;
-        if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeoutMs)) return -1;
+        if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeoutMs))
+            return -1;
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -210,8 +211,7 @@ TEST_F(UpdateProcessTest, ClickInstallsEverythingTheRunningUpdaterIncluded) {
     EXPECT_EQ(browser.WaitEnded(), SIGTERM);
     EXPECT_EQ(browser.CloseMarks(), "WM_CLOSE\n");
     // The package's last item.
-    ASSERT_TRUE(WaitUntil([this] { return fs::is_directory(Install() / "plugins/empty"); },
-                          60000));
+    ASSERT_TRUE(WaitUntil([this] { return fs::is_directory(Install() / "plugins/empty"); }, 60000));
     EXPECT_EQ(ReadFile(Install() / "version.txt"), "1.01\n");
     EXPECT_TRUE(fs::exists(Install() / "docs/changelog.txt"));
     // The running updater is replaced by a rename, as everything else.
@@ -287,8 +287,7 @@ TEST_F(UpdateProcessTest, BuildWithAKeyRefusesAnUnsignedPackageAndLeavesTheBrows
                    std::string::npos &&
                fs::is_empty(Temp());
     }));
-    EXPECT_FALSE(WaitUntil([&browser] { return !browser.CloseMarks().empty(); },
-                           1500));
+    EXPECT_FALSE(WaitUntil([&browser] { return !browser.CloseMarks().empty(); }, 1500));
     EXPECT_TRUE(browser.Running());
     EXPECT_FALSE(fs::exists(Install() / "version.txt"));
     ClickAt(window, spots.close);

@@ -97,9 +97,7 @@ TEST_F(UpdateWndTest, AutoModeClosesWhenThereIsNothingToInstall) {
         SCOPED_TRACE(QString::fromStdU16String(row.arguments).toStdString());
         WriteConfig(row.config);
         Open(row.arguments);
-        EXPECT_EQ(WaitUntil([this] { return Gone(); },
-                            row.closes ? 10000 : 300),
-                  row.closes);
+        EXPECT_EQ(WaitUntil([this] { return Gone(); }, row.closes ? 10000 : 300), row.closes);
         if (!row.closes) window_->SendMessage(WM_CLOSE);
     }
 }
@@ -288,8 +286,7 @@ TEST_F(UpdateWndTest, DamagedPackageIsRefusedBeforeTheBrowserGetsAnyMessage) {
     // Nothing is due on closing.
     Click(u"closebtn");
     EXPECT_TRUE(WaitUntil([this] { return Gone(); }));
-    EXPECT_FALSE(WaitUntil([this] { return fs::exists(Install() / "version.txt"); },
-                           3000));
+    EXPECT_FALSE(WaitUntil([this] { return fs::exists(Install() / "version.txt"); }, 3000));
 }
 
 TEST_F(UpdateWndTest, InstallerPackageIsStartedAndTheUpdaterCloses) {
