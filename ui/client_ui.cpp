@@ -72,11 +72,9 @@ void CClientUI::BindControls(std::shared_ptr<CHistoryThread> history) {
     m_pBtnGoBack = m_pm.FindControl(u"btn_navbar_goback");
     m_pBtnGoForward = m_pm.FindControl(u"btn_navbar_goforward");
     m_pBtnPopups = m_pm.FindControl(u"btn_navbar_popups");
-    m_pBtnZoom = m_pm.FindControl(u"btn_navbar_zoom");
+    m_zoom = std::make_unique<CPageZoom>(m_settings.dataDir, m_pm.FindControl(u"btn_navbar_zoom"));
     m_pBtnRestore = m_pm.FindControl(u"btn_navbar_restore");
     m_findBar = std::make_unique<CFindBar>(m_pm);
-    if (!m_settings.dataDir.empty())
-        m_zoom = std::make_unique<CZoomStore>(m_settings.dataDir + u"zoom.txt");
     m_pEditUrl = static_cast<CEditUI*>(m_pm.FindControl(u"edit_navbar_url_addr"));
     m_pEditSearch = static_cast<CEditUI*>(m_pm.FindControl(u"edit_navbar_search"));
     m_pContainerTop = static_cast<CContainerUI*>(m_pm.FindControl(u"container_top"));
@@ -358,12 +356,7 @@ bool CClientUI::RunCommand(const CommandCall& call) {
             StepZoom(-1);
             return true;
         case BrowserCommand::ZoomReset:
-            if (current) {
-                current->webkit->SetZoomFactor(1.0);
-                if (m_zoom) m_zoom->Set(WebHostOf(current->url), 100);
-            }
-            for (TabInfo& tab : m_tabs) ApplyZoom(tab);
-            SyncZoomSign();
+            if (current && m_zoom) m_zoom->Reset(*current, m_tabs);
             return true;
         case BrowserCommand::FullScreen:
             SendMessage(m_pm.GetPaintWindow(), WM_TOGGLE_FULL_SCREEN, 0, 0);
@@ -513,7 +506,7 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             tab->url = *url;
             if (m_itemPages) m_itemPages->LookUp(browserId, *url);
             if (m_listPages) m_listPages->Start(browserId, *url);
-            ApplyZoom(*tab);
+            if (m_zoom) m_zoom->Apply(*tab);
             SessionChanged();
             break;
         }
@@ -551,7 +544,7 @@ void CClientUI::OnEngineMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             tab->url = *url;
             if (tab->key == m_currentKey && m_pEditUrl && m_pEditUrl->GetText() != *url)
                 m_pEditUrl->SetText(*url);
-            ApplyZoom(*tab);
+            if (m_zoom) m_zoom->Apply(*tab);
             if (tab->key == m_currentKey) SyncZoomSign();
             break;
         }
@@ -663,38 +656,16 @@ LRESULT CClientUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
 
 int CClientUI::CurrentZoom() const {
     const int index = IndexOfKey(m_currentKey);
-    if (index < 0) return 100;
-    return static_cast<int>(m_tabs[index].webkit->GetZoomFactor() * 100 + 0.5);
+    return index < 0 ? 100 : CPageZoom::PercentOf(m_tabs[index]);
 }
 
 void CClientUI::StepZoom(int steps) {
     TabInfo* current = CurrentTab();
-    if (!current || steps == 0) return;
-    int percent = CurrentZoom();
-    for (int i = 0; i < std::abs(steps); ++i) percent = NextZoomStep(percent, steps > 0);
-    current->webkit->SetZoomFactor(percent / 100.0);
-    // Every page of the site takes the site's zoom.
-    if (m_zoom) {
-        m_zoom->Set(WebHostOf(current->url), percent);
-        for (TabInfo& tab : m_tabs) ApplyZoom(tab);
-    }
-    SyncZoomSign();
-}
-
-void CClientUI::ApplyZoom(TabInfo& tab) {
-    if (!m_zoom) return;
-    const std::u16string host = WebHostOf(tab.url);
-    if (host.empty()) return;
-    const double factor = m_zoom->Get(host) / 100.0;
-    if (std::abs(tab.webkit->GetZoomFactor() - factor) > 0.001) tab.webkit->SetZoomFactor(factor);
+    if (current && m_zoom) m_zoom->Step(*current, m_tabs, steps);
 }
 
 void CClientUI::SyncZoomSign() {
-    if (!m_pBtnZoom) return;
-    const int percent = CurrentZoom();
-    const bool shown = percent != 100;
-    if (shown) m_pBtnZoom->SetText(FormatText(u"%d%%", percent));
-    if (m_pBtnZoom->IsVisible() != shown) m_pBtnZoom->SetVisible(shown);
+    if (m_zoom) m_zoom->SyncSign(CurrentTab());
 }
 
 TabSession CClientUI::Snapshot() const {

@@ -16,10 +16,10 @@
 #include "ui/item_page_controller.h"
 #include "ui/list_badges_switch.h"
 #include "ui/list_page_controller.h"
+#include "ui/page_zoom.h"
 #include "ui/promotion_copy.h"
 #include "ui/tab_info.h"
 #include "ui/tab_memory.h"
-#include "ui/zoom_levels.h"
 
 class CPaintManagerUI;
 class CEditUI;
@@ -88,7 +88,6 @@ private:
     void ReopenClosedTab();
     void FocusAddressBox();
     void StepZoom(int steps);
-    void ApplyZoom(TabInfo& tab);
     void SyncZoomSign();
     void SelectNeighbour(int offset);
     // The sign of the current tab's blocked pop-ups, and opening them when the user asks.
@@ -110,7 +109,6 @@ private:
     CControlUI* m_pBtnGoBack = nullptr;
     CControlUI* m_pBtnGoForward = nullptr;
     CControlUI* m_pBtnPopups = nullptr;
-    CControlUI* m_pBtnZoom = nullptr;
     CControlUI* m_pBtnRestore = nullptr;
     CEditUI* m_pEditUrl = nullptr;
     CEditUI* m_pEditSearch = nullptr;
@@ -123,8 +121,8 @@ private:
     std::unique_ptr<CListPageController> m_listPages;
     std::unique_ptr<CListBadgesSwitch> m_listSwitch;
     std::unique_ptr<CFindBar> m_findBar;
-    // Null without a data directory: zoom is then not remembered.
-    std::unique_ptr<CZoomStore> m_zoom;
+    // Made with the controls; remembers nothing without a data directory.
+    std::unique_ptr<CPageZoom> m_zoom;
     CTabMemory m_memory;
     bool m_sessionChanged = false;
     // Tabs opened behind the current one since it was selected: the next goes after them.
