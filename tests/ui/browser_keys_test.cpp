@@ -243,13 +243,10 @@ TEST_F(BrowserKeys, KeysWithoutACommandAndEscWithNothingToStopReachThePage) {
     ASSERT_TRUE(Press({VK_ESCAPE, kNoModifier}));
     ASSERT_TRUE(Press({'T', kCtrl}));
     Client().SelectTab(homeKey_);
-    EXPECT_TRUE(WaitUntil(
-        [this] {
-            return RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()")
-                       .toString() == "a,Escape";
-        },
-        3000))
-        << RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()")
+    EXPECT_TRUE(WaitUntil([this] {
+        return RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()").toString() ==
+               "a,Escape";
+    })) << RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()")
                .toString()
                .toStdString();
 }
