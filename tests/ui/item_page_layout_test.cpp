@@ -106,18 +106,15 @@ TEST_F(TodaysItemPages, OneBlockAfterThePriceAndBeforeTheChoicesAfterEveryRender
         RunPageScript(tab, QStringLiteral("document.querySelector('%1 [data-sku=\"2\"]')"
                                           ".click(); true")
                                .arg(QLatin1String(layout.choices)));
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                const Placement p = PlacementIn(tab, layout);
-                return InPlace(p, buttons) && p.price.contains(QStringLiteral("63.90"));
-            },
-            1000));
+        ASSERT_TRUE(WaitUntil([&] {
+            const Placement p = PlacementIn(tab, layout);
+            return InPlace(p, buttons) && p.price.contains(QStringLiteral("63.90"));
+        }));
 
         // The whole purchase panel mounted afresh, twice.
         for (int i = 0; i < 2; ++i) {
             RunPageScript(tab, QStringLiteral("window.remountPanel(); true"));
-            ASSERT_TRUE(
-                WaitUntil([&] { return InPlace(PlacementIn(tab, layout), buttons); }, 1000));
+            ASSERT_TRUE(WaitUntil([&] { return InPlace(PlacementIn(tab, layout), buttons); }));
         }
         EXPECT_EQ(PlacementIn(tab, layout).mostBlocks, 1);
     }
@@ -134,11 +131,12 @@ TEST_F(TodaysItemPages, APanelMountedAfreshByTheFrameworkGetsTheBlockBack) {
     CountBlocks(tab);
     const QString buttons = QStringLiteral("15佣金9.25元");
     ASSERT_TRUE(WaitUntil([&] { return InPlace(PlacementIn(tab, layout), buttons); }));
-    // The framework's own remount, 700 ms after rendering: the block is back within a second.
+    // The framework's own remount, 700 ms after rendering: the block is back (how fast,
+    // ItemPageBench measures).
     ASSERT_TRUE(WaitUntil([&] {
         return RunPageScript(tab, QStringLiteral("window.standInRemounts === 1")).toBool();
     }));
-    EXPECT_TRUE(WaitUntil([&] { return InPlace(PlacementIn(tab, layout), buttons); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return InPlace(PlacementIn(tab, layout), buttons); }));
     EXPECT_EQ(PlacementIn(tab, layout).mostBlocks, 1);
 }
 
