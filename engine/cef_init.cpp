@@ -81,6 +81,11 @@ void InitCef(DesktopActions desktop) {
     // Whatever looks up the command interpreter through ComSpec, here or in a process started
     // from here, finds a file that does not exist.
     SetEnvironment("ComSpec", ExecutableDirectory() + u"/dummy_cmd.empty");
+    // The engine's context sets this variable (to this value) as it starts, on this thread,
+    // while the window's threads may be reading the environment (libcurl, the resolver).
+    // Already there, it is replaced in place; added then, it would move the whole environment
+    // under those readers (a crash seen under AddressSanitizer).
+    setenv("force_s3tc_enable", "true", 1);
 }
 
 bool RendererSandboxUnavailable() { return g_sandboxUnavailable; }

@@ -132,23 +132,33 @@ protected:
 
 TEST_F(TabRestore, TabsOpenedWithKeysComeBackAfterAKillButNotAfterANormalClose) {
     // First run: one tab with history, two more opened with Ctrl+T, one closed and reopened.
+    // A step that fails ends the run at once, and the check below names it.
+    std::string step;
     const ProcessResult first = StartBrowser(
         Environment(),
-        [this](const std::string&) {
+        [this, &step](const std::string&) {
             if (pages_.Hits("home") == 0) return false;
-            // A step that fails ends the run at once; the checks below then say which.
-            if (!FocusThePage("home") || !GoTo(pages_.Url("second")) || !ShowsPage("second")) {
+            const auto failed = [&step](const std::string& name, bool ok) {
+                if (!ok) step = name;
+                return !ok;
+            };
+            if (failed("a click on the home page", FocusThePage("home")) ||
+                failed("typing the second address", GoTo(pages_.Url("second"))) ||
+                failed("the second page's title", ShowsPage("second"))) {
                 return true;
             }
-            for (const char* page : {"third", "fourth"}) {
-                if (!Xdotool("key ctrl+t") ||
-                    !Xdotool(std::string("type --delay 20 '") + pages_.Url(page) + "'") ||
-                    !Xdotool("key Return") || !ShowsPage(page)) {
+            for (const std::string page : {"third", "fourth"}) {
+                if (failed("Ctrl+T before the " + page, Xdotool("key ctrl+t")) ||
+                    failed("typing the " + page + " address",
+                           Xdotool("type --delay 20 '" + pages_.Url(page) + "'") &&
+                               Xdotool("key Return")) ||
+                    failed("the " + page + " page's title", ShowsPage(page))) {
                     return true;
                 }
             }
-            if (!Xdotool("key ctrl+w") || !Xdotool("key ctrl+shift+t") ||
-                !WaitFor([this] { return pages_.Hits("fourth") == 2; })) {
+            if (failed("Ctrl+W and Ctrl+Shift+T",
+                       Xdotool("key ctrl+w") && Xdotool("key ctrl+shift+t") &&
+                           WaitFor([this] { return pages_.Hits("fourth") == 2; }))) {
                 return true;
             }
             // Written within a second of the last change.
@@ -163,6 +173,7 @@ TEST_F(TabRestore, TabsOpenedWithKeysComeBackAfterAKillButNotAfterANormalClose) 
         [](pid_t pid) { kill(pid, SIGKILL); });
     ASSERT_TRUE(WasReady(first));
     ASSERT_EQ(first.exitCode, -1) << "killed";
+    ASSERT_TRUE(step.empty()) << "failed at: " << step << "\n" << first.output;
     ASSERT_EQ(pages_.Hits("fourth"), 2) << "the tabs were opened, closed and reopened";
     const std::string session = Session();
     ASSERT_EQ(Count(session, "\"url\""), 3) << session;
