@@ -239,6 +239,11 @@ TEST_F(BrowserKeys, KeysWithoutACommandAndEscWithNothingToStopReachThePage) {
     RunScript(*Tab(homeKey_)->webkit->GetBrowser(),
               "window.keys = []; document.addEventListener('keydown', function (e) {"
               " window.keys.push(e.key); }); true");
+    // Keys go to the page that has the focus; on a busy machine the page learns of it late.
+    Tab(homeKey_)->webkit->SetFocus();
+    ASSERT_TRUE(WaitUntil([this] {
+        return RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "document.hasFocus()").toBool();
+    }));
     ASSERT_TRUE(Press({'A', kNoModifier}));
     ASSERT_TRUE(Press({VK_ESCAPE, kNoModifier}));
     ASSERT_TRUE(Press({'T', kCtrl}));
