@@ -244,14 +244,25 @@ TEST_F(BrowserKeys, KeysWithoutACommandAndEscWithNothingToStopReachThePage) {
     ASSERT_TRUE(WaitUntil([this] {
         return RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "document.hasFocus()").toBool();
     }));
+    const auto keysAre = [this](const char* keys) {
+        return WaitUntil([this, keys] {
+            return RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()")
+                       .toString() == QLatin1String(keys);
+        });
+    };
     ASSERT_TRUE(Press({'A', kNoModifier}));
     ASSERT_TRUE(Press({VK_ESCAPE, kNoModifier}));
+    EXPECT_TRUE(keysAre("a,Escape"));
+    // A command's key is not the page's: the key after it arrives right after the ones before.
+    // (Sent before the page had the keys before it, it would hide the page they go to.)
     ASSERT_TRUE(Press({'T', kCtrl}));
     Client().SelectTab(homeKey_);
-    EXPECT_TRUE(WaitUntil([this] {
-        return RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()").toString() ==
-               "a,Escape";
-    })) << RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()")
+    ASSERT_TRUE(WaitUntil([this] {
+        return RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "document.hasFocus()").toBool();
+    }));
+    ASSERT_TRUE(Press({'B', kNoModifier}));
+    EXPECT_TRUE(keysAre("a,Escape,b"))
+        << RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()")
                .toString()
                .toStdString();
 }
