@@ -239,11 +239,18 @@ TEST_F(BrowserKeys, KeysWithoutACommandAndEscWithNothingToStopReachThePage) {
     RunScript(*Tab(homeKey_)->webkit->GetBrowser(),
               "window.keys = []; document.addEventListener('keydown', function (e) {"
               " window.keys.push(e.key); }); true");
-    // Keys go to the page that has the focus; on a busy machine the page learns of it late.
+    // Keys go to the page that has the focus, and the engine drops those that come before the
+    // page has painted; on a busy machine both come late.
+    const auto takesKeys = [this] {
+        CefBrowser& page = *Tab(homeKey_)->webkit->GetBrowser();
+        RunScript(page,
+                  "window.painted = false; requestAnimationFrame(function () {"
+                  " requestAnimationFrame(function () { window.painted = true; }); }); true");
+        return WaitUntil(
+            [&page] { return RunScript(page, "window.painted && document.hasFocus()").toBool(); });
+    };
     Tab(homeKey_)->webkit->SetFocus();
-    ASSERT_TRUE(WaitUntil([this] {
-        return RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "document.hasFocus()").toBool();
-    }));
+    ASSERT_TRUE(takesKeys());
     const auto keysAre = [this](const char* keys) {
         return WaitUntil([this, keys] {
             return RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()")
@@ -257,9 +264,7 @@ TEST_F(BrowserKeys, KeysWithoutACommandAndEscWithNothingToStopReachThePage) {
     // (Sent before the page had the keys before it, it would hide the page they go to.)
     ASSERT_TRUE(Press({'T', kCtrl}));
     Client().SelectTab(homeKey_);
-    ASSERT_TRUE(WaitUntil([this] {
-        return RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "document.hasFocus()").toBool();
-    }));
+    ASSERT_TRUE(takesKeys());
     ASSERT_TRUE(Press({'B', kNoModifier}));
     EXPECT_TRUE(keysAre("a,Escape,b"))
         << RunScript(*Tab(homeKey_)->webkit->GetBrowser(), "window.keys.join()")
